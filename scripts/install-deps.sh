@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (and, with --test, testing) the player needs.
+# Does nothing when they are all there already.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libsndfile1-dev libgl-dev
+    fonts-liberation fonts-dejavu-core
+)
+if [[ ${1:-} == --test ]]; then
+    packages+=(
+        pulseaudio pulseaudio-utils
+        xvfb xauth openbox xdotool x11-utils imagemagick
+        dbus dbus-x11 at-spi2-core python3 python3-pyatspi
+    )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [[ $status == installed ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"

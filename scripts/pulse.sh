@@ -1,0 +1,40 @@
+# Sourced by the test scripts: a private PulseAudio server with a null sink "velnull".
+#   pulse_start DIR   starts it with its runtime files below DIR and exports its environment
+#   pulse_stop        stops it by its pid and waits until it is gone
+
+pulse_start() {
+    local dir=$1
+    export VELMARO_PULSE_DIR=$dir
+    export HOME=$dir/home XDG_RUNTIME_DIR=$dir/run
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset PULSE_SERVER
+    pulseaudio -D --exit-idle-time=-1 --system=false -n --disable-shm=yes \
+        --load="module-null-sink sink_name=velnull rate=48000 channels=2" \
+        --load="module-native-protocol-unix auth-anonymous=1" \
+        --load="module-always-sink" \
+        --log-target="file:$dir/pa.log" || return 1
+    local i
+    for ((i = 0; i < 500; i++)); do
+        pactl info >/dev/null 2>&1 && break
+        sleep 0.01
+    done
+    pactl set-default-sink velnull >/dev/null 2>&1 || true
+    # Holds the sink at a low latency; without it an idle null sink runs ahead of real time.
+    parec -d velnull.monitor --latency-msec=5 >/dev/null 2>&1 &
+    VELMARO_PULSE_KEEPER=$!
+    export PULSE_SINK=velnull
+}
+
+pulse_stop() {
+    [[ -n ${VELMARO_PULSE_KEEPER:-} ]] && kill "$VELMARO_PULSE_KEEPER" 2>/dev/null
+    local pidfile=${XDG_RUNTIME_DIR:-/nonexistent}/pulse/pid pid i
+    [[ -f $pidfile ]] || return 0
+    pid=$(cat "$pidfile")
+    kill "$pid" 2>/dev/null || return 0
+    for ((i = 0; i < 500; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.01
+    done
+    kill -9 "$pid" 2>/dev/null || true
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# every test against a private audio server. Extra arguments go to ctest (-R NAME, say).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build/test
+
+"$top/scripts/install-deps.sh" --test
+"$top/scripts/build.sh" "$build" -DVELMARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+work=$(mktemp -d /tmp/velmaro-test.XXXXXX)
+source "$top/scripts/pulse.sh"
+cleanup() {
+    pulse_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+pulse_start "$work/pulse"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export QT_ASSUME_STDERR_HAS_CONSOLE=1
+
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,135 @@
+#include "fixture.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void makeFolders(const QByteArray &path)
+{
+    for (qsizetype i = path.indexOf('/'); i >= 0; i = path.indexOf('/', i + 1)) {
+        const QByteArray part = path.left(i);
+        if (!part.isEmpty())
+            ::mkdir(part.constData(), 0755);
+    }
+}
+
+void walk(const QByteArray &folder, QByteArrayList &out)
+{
+    DIR *dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
+    if (!dir)
+        return;
+    while (dirent *e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + name;
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            walk(path + '/', out);
+        else if (S_ISREG(st.st_mode))
+            out << path;
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+TreeFixture::TreeFixture(const QByteArrayList &paths)
+{
+    if (!m_dir.isValid())
+        return;
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd))
+        m_previous = cwd;
+    m_root = QFile::encodeName(m_dir.path());
+    if (::chdir(m_root.constData()) != 0)
+        return;
+    m_valid = true;
+    for (const QByteArray &p : paths) {
+        if (p.endsWith('/'))
+            addFolder(p);
+        else
+            add(p);
+    }
+}
+
+TreeFixture::~TreeFixture()
+{
+    if (!m_previous.isEmpty() && ::chdir(m_previous.constData()) != 0)
+        qWarning("cannot go back to %s", m_previous.constData());
+    // Let QTemporaryDir remove a tree whose folders a test made unreadable.
+    const QByteArray root = m_root;
+    std::function<void(const QByteArray &)> unlock = [&](const QByteArray &folder) {
+        ::chmod(folder.constData(), 0755);
+        DIR *dir = ::opendir(folder.constData());
+        if (!dir)
+            return;
+        while (dirent *e = ::readdir(dir)) {
+            const QByteArray name(e->d_name);
+            if (name == "." || name == "..")
+                continue;
+            struct stat st;
+            const QByteArray path = folder + '/' + name;
+            if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                unlock(path);
+        }
+        ::closedir(dir);
+    };
+    if (!root.isEmpty())
+        unlock(root);
+}
+
+void TreeFixture::add(const QByteArray &path, const QByteArray &contents)
+{
+    makeFolders(path);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        qWarning("cannot create %s", path.constData());
+        return;
+    }
+    if (!contents.isEmpty() && ::write(fd, contents.constData(), size_t(contents.size())) < 0)
+        qWarning("cannot write %s", path.constData());
+    ::close(fd);
+}
+
+void TreeFixture::addFolder(const QByteArray &path)
+{
+    makeFolders(path.endsWith('/') ? path : path + '/');
+}
+
+void TreeFixture::remove(const QByteArray &path)
+{
+    if (::unlink(path.constData()) != 0)
+        ::rmdir(path.constData());
+}
+
+QByteArrayList TreeFixture::files() const
+{
+    QByteArrayList out;
+    walk(QByteArray(), out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QByteArray TreeFixture::contents(const QByteArray &path) const
+{
+    QByteArray out;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return out;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, n);
+    ::close(fd);
+    return out;
+}

@@ -1,0 +1,67 @@
+#include "wavfile.h"
+
+#include <vector>
+
+bool writeWav(const QByteArray &path, const WavSpec &spec,
+              const std::function<double(int64_t frame, int channel)> &sample)
+{
+    SF_INFO info {};
+    info.samplerate = spec.rate;
+    info.channels = spec.channels;
+    info.format = spec.format;
+    SNDFILE *f = sf_open(path.constData(), SFM_WRITE, &info);
+    if (!f)
+        return false;
+    std::vector<double> block;
+    const int chunk = 4096;
+    for (int64_t start = 0; start < spec.frames; start += chunk) {
+        const int64_t n = std::min<int64_t>(chunk, spec.frames - start);
+        block.resize(size_t(n * spec.channels));
+        for (int64_t i = 0; i < n; ++i)
+            for (int c = 0; c < spec.channels; ++c)
+                block[size_t(i * spec.channels + c)] = sample(start + i, c);
+        if (sf_writef_double(f, block.data(), n) != n) {
+            sf_close(f);
+            return false;
+        }
+    }
+    return sf_close(f) == 0;
+}
+
+int16_t frameIndexSample(int64_t frame, int channel)
+{
+    const int64_t bits = channel == 0 ? (frame & 0x7fff) : ((frame >> 15) & 0x7fff);
+    return int16_t(bits);
+}
+
+int64_t frameIndexOf(int16_t left, int16_t right)
+{
+    if (left < 0 || right < 0)
+        return -1;
+    return int64_t(left) | (int64_t(right) << 15);
+}
+
+bool writeIndexedWav(const QByteArray &path, const WavSpec &spec)
+{
+    SF_INFO info {};
+    info.samplerate = spec.rate;
+    info.channels = spec.channels;
+    info.format = spec.format;
+    SNDFILE *f = sf_open(path.constData(), SFM_WRITE, &info);
+    if (!f)
+        return false;
+    std::vector<short> block;
+    const int chunk = 4096;
+    for (int64_t start = 0; start < spec.frames; start += chunk) {
+        const int64_t n = std::min<int64_t>(chunk, spec.frames - start);
+        block.assign(size_t(n * spec.channels), 0);
+        for (int64_t i = 0; i < n; ++i)
+            for (int c = 0; c < spec.channels && c < 2; ++c)
+                block[size_t(i * spec.channels + c)] = frameIndexSample(start + i, c);
+        if (sf_writef_short(f, block.data(), n) != n) {
+            sf_close(f);
+            return false;
+        }
+    }
+    return sf_close(f) == 0;
+}

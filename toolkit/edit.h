@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLineEdit>
+
+namespace Toolkit {
+
+// A read-only edit field that holds a byte string. Setting a different text raises Change once,
+// before setText() returns; setting the text it holds raises nothing. The field shows the text
+// decoded, and never reads it back from what it shows.
+class TEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget *parent = nullptr);
+
+    const QByteArray &Text() const { return m_text; }
+    void setText(const QByteArray &text);
+
+Q_SIGNALS:
+    void Change();
+
+private:
+    using QLineEdit::setText;
+    QByteArray m_text;
+};
+
+} // namespace Toolkit

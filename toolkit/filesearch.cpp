@@ -1,0 +1,100 @@
+#include "filesearch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace Toolkit {
+
+namespace {
+
+bool sameLetterIgnoringCase(char a, char b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+}
+
+// Matches name[n..] against pattern[p..]; the part of the pattern from foldFrom on ignores
+// letter case. Only "*" is special.
+bool matchFrom(const QByteArray &pattern, qsizetype p, const QByteArray &name, qsizetype n,
+               qsizetype foldFrom)
+{
+    qsizetype starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size()
+                   && (p >= foldFrom ? sameLetterIgnoringCase(pattern[p], name[n])
+                                     : pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+bool FileSearch::matches(const QByteArray &pattern, const QByteArray &name)
+{
+    if (pattern == "*.*")
+        return true;
+    qsizetype foldFrom = pattern.lastIndexOf('.');
+    if (foldFrom < 0 || pattern.indexOf('*', foldFrom) >= 0)
+        foldFrom = pattern.size();
+    return matchFrom(pattern, 0, name, 0, foldFrom);
+}
+
+FileSearch::FileSearch(const QByteArray &path, SearchFilter filter) : m_filter(filter)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash >= 0 ? path.left(slash + 1) : QByteArray("./");
+    m_pattern = path.mid(slash + 1);
+    m_dir = ::opendir(folder.constData());
+}
+
+FileSearch::~FileSearch()
+{
+    if (m_dir)
+        ::closedir(m_dir);
+}
+
+bool FileSearch::next(SearchEntry &entry)
+{
+    if (!m_dir)
+        return false;
+    while (const dirent *e = ::readdir(m_dir)) {
+        const QByteArray name(e->d_name);
+        if (!matches(m_pattern, name))
+            continue;
+        if (m_filter != SearchFilter::Everything && name.startsWith('.'))
+            continue;
+        bool folder = e->d_type == DT_DIR;
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(::dirfd(m_dir), e->d_name, &st, 0) != 0)
+                continue; // a broken link, or gone since readdir
+            folder = S_ISDIR(st.st_mode);
+            regular = S_ISREG(st.st_mode);
+        }
+        const bool system = !folder && !regular;
+        if (m_filter != SearchFilter::Everything && system)
+            continue;
+        if (m_filter == SearchFilter::FilesOnly && !regular)
+            continue;
+        entry.name = name;
+        entry.isFolder = folder;
+        return true;
+    }
+    return false;
+}
+
+} // namespace Toolkit

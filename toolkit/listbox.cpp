@@ -1,0 +1,143 @@
+#include "listbox.h"
+
+#include "collation.h"
+#include "error.h"
+#include "text.h"
+
+#include <QMouseEvent>
+
+namespace Toolkit {
+
+namespace {
+constexpr int BytesRole = Qt::UserRole + 1;
+}
+
+TListBox::TListBox(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+}
+
+void TListBox::setSorted(bool sorted)
+{
+    m_sorted = sorted;
+    m_keys.clear();
+    if (sorted) {
+        for (int i = 0; i < count(); ++i)
+            m_keys.push_back(Collation::sortKey(Items(i)));
+    }
+}
+
+void TListBox::Clear()
+{
+    clear();
+    m_keys.clear();
+}
+
+void TListBox::Add(const QByteArray &text)
+{
+    auto *item = new QListWidgetItem(decodeText(text));
+    item->setData(BytesRole, text);
+    int row = count();
+    if (m_sorted) {
+        QCollatorSortKey key = Collation::sortKey(text);
+        // Texts mostly arrive in order already: try the end first.
+        size_t lo = 0, hi = m_keys.size();
+        if (hi > 0 && m_keys.back().compare(key) <= 0)
+            lo = hi;
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (m_keys[mid].compare(key) <= 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        row = int(lo);
+        m_keys.insert(m_keys.begin() + qsizetype(lo), std::move(key));
+    }
+    insertItem(row, item);
+}
+
+QByteArray TListBox::Items(int index) const
+{
+    if (index < 0 || index >= count())
+        throw ListIndexError(index);
+    return item(index)->data(BytesRole).toByteArray();
+}
+
+int TListBox::ItemIndex() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TListBox::setItemIndex(int index)
+{
+    if (index < 0 || index >= count()) {
+        clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+}
+
+template<typename F>
+void TListBox::asUser(F &&base)
+{
+    const int before = ItemIndex();
+    base();
+    const int after = ItemIndex();
+    if (after != before && after >= 0)
+        Q_EMIT Click();
+}
+
+void TListBox::mousePressEvent(QMouseEvent *event)
+{
+    asUser([&] { QListWidget::mousePressEvent(event); });
+    const QPoint p = event->position().toPoint();
+    Q_EMIT MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    asUser([&] { QListWidget::mouseDoubleClickEvent(event); });
+    const QPoint p = event->position().toPoint();
+    Q_EMIT MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    asUser([&] { QListWidget::mouseMoveEvent(event); });
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    asUser([&] { QListWidget::mouseReleaseEvent(event); });
+}
+
+void TListBox::keyPressEvent(QKeyEvent *event)
+{
+    asUser([&] { QListWidget::keyPressEvent(event); });
+}
+
+void TListBox::focusInEvent(QFocusEvent *event)
+{
+    // Qt makes the first row current when an item view gains the focus without one; this list
+    // keeps "no row" until the user picks one.
+    const bool hadCurrent = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && ItemIndex() < 0)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex &index,
+                                                               const QEvent *event) const
+{
+    // Ctrl+click must not leave the list without a selection.
+    QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    if (index.isValid() && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}
+
+} // namespace Toolkit

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCollatorSortKey>
+#include <QListWidget>
+
+#include <vector>
+
+namespace Toolkit {
+
+// A single-selection list box of byte-string items.
+// - Click comes only when the user's mouse or keyboard changes the selected row; selecting by
+//   program, clearing or filling raises nothing.
+// - MouseDown comes for every button, after the list box has handled the press (a left press
+//   has moved the selection to the pressed row by then).
+// - A sorted list box places each added item in Collation order.
+class TListBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget *parent = nullptr);
+
+    bool Sorted() const { return m_sorted; }
+    void setSorted(bool sorted);
+
+    void Clear();
+    void Add(const QByteArray &text);
+    int Count() const { return count(); }
+    // Raises a ListIndexError outside 0..Count()-1.
+    QByteArray Items(int index) const;
+    // The selected row, or -1.
+    int ItemIndex() const;
+    void setItemIndex(int index);
+
+Q_SIGNALS:
+    void Click();
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+
+private:
+    template<typename F>
+    void asUser(F &&base);
+
+    bool m_sorted = false;
+    std::vector<QCollatorSortKey> m_keys; // of the items, in order, while sorted
+};
+
+} // namespace Toolkit

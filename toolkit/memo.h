@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace Toolkit {
+
+// A multi-line text panel.
+class TMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget *parent = nullptr);
+    void setLines(const QStringList &lines);
+};
+
+} // namespace Toolkit

@@ -1,0 +1,63 @@
+#include "progressbar.h"
+
+#include <QAccessible>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace Toolkit {
+
+TProgressBar::TProgressBar(QWidget *parent)
+    : QWidget(parent), m_bar(palette().color(QPalette::Highlight)),
+      m_background(palette().color(QPalette::Button))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TProgressBar::setMax(int max)
+{
+    m_max = std::max(0, max);
+    m_position = std::clamp(m_position, 0, m_max);
+    update();
+}
+
+void TProgressBar::setPosition(int position)
+{
+    const int p = std::clamp(position, 0, m_max);
+    if (p == m_position)
+        return;
+    m_position = p;
+    update();
+}
+
+void TProgressBar::setBarColor(const QColor &color)
+{
+    m_bar = color;
+    update();
+}
+
+void TProgressBar::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void TProgressBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+    if (m_max > 0 && m_position > 0) {
+        const int filled = int(int64_t(width()) * m_position / m_max);
+        painter.fillRect(QRect(0, 0, filled, height()), m_bar);
+    }
+}
+
+void TProgressBar::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    event->accept();
+    Q_EMIT MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+} // namespace Toolkit

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace Toolkit {
+
+// A continuous bar over a 32-bit range. Its position is kept within 0..Max; the filled part
+// and the background are drawn in exactly the colours given.
+class TProgressBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TProgressBar(QWidget *parent = nullptr);
+
+    int Max() const { return m_max; }
+    void setMax(int max);
+    int Position() const { return m_position; }
+    void setPosition(int position);
+
+    QColor barColor() const { return m_bar; }
+    void setBarColor(const QColor &color);
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor &color);
+
+Q_SIGNALS:
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int m_max = 100;
+    int m_position = 0;
+    QColor m_bar;
+    QColor m_background;
+};
+
+} // namespace Toolkit
