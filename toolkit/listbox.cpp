@@ -10,8 +10,21 @@
 namespace Toolkit {
 
 namespace {
-constexpr int BytesRole = Qt::UserRole + 1;
-}
+
+// An item that keeps its text as the bytes it was given, beside the text it shows.
+class Item : public QListWidgetItem
+{
+public:
+    explicit Item(const QByteArray &text)
+        : QListWidgetItem(decodeText(text), nullptr, UserType)
+        , bytes(text)
+    {
+    }
+    QListWidgetItem *clone() const override { return new Item(*this); }
+    QByteArray bytes;
+};
+
+} // namespace
 
 TListBox::TListBox(QWidget *parent)
     : QListWidget(parent)
@@ -23,48 +36,43 @@ TListBox::TListBox(QWidget *parent)
 void TListBox::setSorted(bool sorted)
 {
     m_sorted = sorted;
-    m_keys.clear();
-    if (sorted) {
-        for (int i = 0; i < count(); ++i)
-            m_keys.push_back(Collation::sortKey(Items(i)));
-    }
 }
 
 void TListBox::Clear()
 {
     clear();
-    m_keys.clear();
 }
 
 void TListBox::Add(const QByteArray &text)
 {
-    auto *item = new QListWidgetItem(decodeText(text));
-    item->setData(BytesRole, text);
+    auto *added = new Item(text);
     int row = count();
     if (m_sorted) {
-        QCollatorSortKey key = Collation::sortKey(text);
+        const QString shown = added->text();
         // Texts mostly arrive in order already: try the end first.
-        size_t lo = 0, hi = m_keys.size();
-        if (hi > 0 && m_keys.back().compare(key) <= 0)
+        int lo = 0, hi = row;
+        if (hi > 0 && Collation::compare(item(hi - 1)->text(), shown) <= 0)
             lo = hi;
         while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            if (m_keys[mid].compare(key) <= 0)
+            const int mid = (lo + hi) / 2;
+            if (Collation::compare(item(mid)->text(), shown) <= 0)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        row = int(lo);
-        m_keys.insert(m_keys.begin() + qsizetype(lo), std::move(key));
+        row = lo;
     }
-    insertItem(row, item);
+    insertItem(row, added);
 }
 
 QByteArray TListBox::Items(int index) const
 {
     if (index < 0 || index >= count())
         throw ListIndexError(index);
-    return item(index)->data(BytesRole).toByteArray();
+    const QListWidgetItem *i = item(index);
+    if (i->type() == QListWidgetItem::UserType)
+        return static_cast<const Item *>(i)->bytes;
+    return i->text().toUtf8(); // an item added through QListWidget itself
 }
 
 int TListBox::ItemIndex() const

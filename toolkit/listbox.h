@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCollatorSortKey>
 #include <QListWidget>
-
-#include <vector>
 
 namespace Toolkit {
 
@@ -51,7 +48,6 @@ private:
 
     bool m_sorted = false;
     bool m_inUserEvent = false; // inside a mouse or key handler of Qt's
-    std::vector<QCollatorSortKey> m_keys; // of the items, in order, while sorted
 };
 
 } // namespace Toolkit
