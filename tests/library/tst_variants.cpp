@@ -5,6 +5,7 @@
 #include "entries.h"
 #include "fixture.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {

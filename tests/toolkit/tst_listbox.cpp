@@ -1,7 +1,6 @@
 #include "toolkit/error.h"
 #include "toolkit/listbox.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 using Toolkit::TListBox;
