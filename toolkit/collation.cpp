@@ -38,4 +38,9 @@ int Collation::compare(const QByteArray &a, const QByteArray &b)
     return collator().compare(decodeText(a), decodeText(b));
 }
 
+int Collation::compare(const QString &a, const QString &b)
+{
+    return collator().compare(a, b);
+}
+
 } // namespace Toolkit

@@ -14,6 +14,9 @@ public:
     static QCollatorSortKey sortKey(const QByteArray &text);
     // <0, 0 or >0; 0 for texts that differ only in letter case.
     static int compare(const QByteArray &a, const QByteArray &b);
+    // The same for texts already decoded to be shown. Cheaper than a sort key where each text
+    // meets only a few others.
+    static int compare(const QString &a, const QString &b);
 };
 
 } // namespace Toolkit

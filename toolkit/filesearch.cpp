@@ -1,5 +1,6 @@
 #include "filesearch.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -49,10 +50,16 @@ bool FileSearch::matches(const QByteArray &pattern, const QByteArray &name)
     qsizetype foldFrom = pattern.lastIndexOf('.');
     if (foldFrom < 0 || pattern.indexOf('*', foldFrom) >= 0)
         foldFrom = pattern.size();
+    // "*" then a tail without another "*", as in "*.wav": only the name's end can match.
+    if (pattern.startsWith('*') && pattern.indexOf('*', 1) < 0) {
+        const qsizetype tail = pattern.size() - 1;
+        return name.size() >= tail && matchFrom(pattern, 1, name, name.size() - tail, foldFrom);
+    }
     return matchFrom(pattern, 0, name, 0, foldFrom);
 }
 
-FileSearch::FileSearch(const QByteArray &path, SearchFilter filter) : m_filter(filter)
+FileSearch::FileSearch(const QByteArray &path, SearchFilter filter)
+    : m_filter(filter)
 {
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash >= 0 ? path.left(slash + 1) : QByteArray("./");
@@ -71,7 +78,9 @@ bool FileSearch::next(SearchEntry &entry)
     if (!m_dir)
         return false;
     while (const dirent *e = ::readdir(m_dir)) {
-        const QByteArray name(e->d_name);
+        // Looked at in place; copied only once admitted.
+        const QByteArray name =
+            QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
         if (!matches(m_pattern, name))
             continue;
         if (m_filter != SearchFilter::Everything && name.startsWith('.'))
@@ -90,7 +99,8 @@ bool FileSearch::next(SearchEntry &entry)
             continue;
         if (m_filter == SearchFilter::FilesOnly && !regular)
             continue;
-        entry.name = name;
+        entry.name.resize(0); // keeps the buffer of the previous entry when nobody shares it
+        entry.name.append(name);
         entry.isFolder = folder;
         return true;
     }

@@ -5,14 +5,29 @@
 #include "text.h"
 
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 namespace Toolkit {
 
 namespace {
-constexpr int BytesRole = Qt::UserRole + 1;
-}
 
-TListBox::TListBox(QWidget *parent) : QListWidget(parent)
+// An item that keeps its text as the bytes it was given, beside the text it shows.
+class Item : public QListWidgetItem
+{
+public:
+    explicit Item(const QByteArray &text)
+        : QListWidgetItem(decodeText(text), nullptr, UserType)
+        , bytes(text)
+    {
+    }
+    QListWidgetItem *clone() const override { return new Item(*this); }
+    QByteArray bytes;
+};
+
+} // namespace
+
+TListBox::TListBox(QWidget *parent)
+    : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -21,48 +36,43 @@ TListBox::TListBox(QWidget *parent) : QListWidget(parent)
 void TListBox::setSorted(bool sorted)
 {
     m_sorted = sorted;
-    m_keys.clear();
-    if (sorted) {
-        for (int i = 0; i < count(); ++i)
-            m_keys.push_back(Collation::sortKey(Items(i)));
-    }
 }
 
 void TListBox::Clear()
 {
     clear();
-    m_keys.clear();
 }
 
 void TListBox::Add(const QByteArray &text)
 {
-    auto *item = new QListWidgetItem(decodeText(text));
-    item->setData(BytesRole, text);
+    auto *added = new Item(text);
     int row = count();
     if (m_sorted) {
-        QCollatorSortKey key = Collation::sortKey(text);
+        const QString shown = added->text();
         // Texts mostly arrive in order already: try the end first.
-        size_t lo = 0, hi = m_keys.size();
-        if (hi > 0 && m_keys.back().compare(key) <= 0)
+        int lo = 0, hi = row;
+        if (hi > 0 && Collation::compare(item(hi - 1)->text(), shown) <= 0)
             lo = hi;
         while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            if (m_keys[mid].compare(key) <= 0)
+            const int mid = (lo + hi) / 2;
+            if (Collation::compare(item(mid)->text(), shown) <= 0)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        row = int(lo);
-        m_keys.insert(m_keys.begin() + qsizetype(lo), std::move(key));
+        row = lo;
     }
-    insertItem(row, item);
+    insertItem(row, added);
 }
 
 QByteArray TListBox::Items(int index) const
 {
     if (index < 0 || index >= count())
         throw ListIndexError(index);
-    return item(index)->data(BytesRole).toByteArray();
+    const QListWidgetItem *i = item(index);
+    if (i->type() == QListWidgetItem::UserType)
+        return static_cast<const Item *>(i)->bytes;
+    return i->text().toUtf8(); // an item added through QListWidget itself
 }
 
 int TListBox::ItemIndex() const
@@ -81,11 +91,18 @@ void TListBox::setItemIndex(int index)
     setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 
-template<typename F>
-void TListBox::asUser(F &&base)
+template<typename F> void TListBox::asUser(F &&base)
 {
+    // Only the outermost handler reports the change, once.
+    if (m_inUserEvent) {
+        base();
+        return;
+    }
     const int before = ItemIndex();
-    base();
+    {
+        const QScopedValueRollback inUser(m_inUserEvent, true);
+        base();
+    }
     const int after = ItemIndex();
     if (after != before && after >= 0)
         Q_EMIT Click();
@@ -93,13 +110,18 @@ void TListBox::asUser(F &&base)
 
 void TListBox::mousePressEvent(QMouseEvent *event)
 {
+    // Qt's double click handler may hand its event on to this one; it reports it itself.
+    const bool insideDoubleClick = m_inUserEvent;
     asUser([&] { QListWidget::mousePressEvent(event); });
+    if (insideDoubleClick)
+        return;
     const QPoint p = event->position().toPoint();
     Q_EMIT MouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // The second press of a double click comes here, not to mousePressEvent().
     asUser([&] { QListWidget::mouseDoubleClickEvent(event); });
     const QPoint p = event->position().toPoint();
     Q_EMIT MouseDown(event->button(), event->modifiers(), p.x(), p.y());
@@ -133,9 +155,11 @@ void TListBox::focusInEvent(QFocusEvent *event)
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex &index,
                                                                const QEvent *event) const
 {
-    // Ctrl+click must not leave the list without a selection.
+    // Neither Ctrl+click nor a press below the rows may leave the list without a selection.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
     QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
-    if (index.isValid() && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+    if ((flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     return flags;
 }

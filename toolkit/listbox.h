@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCollatorSortKey>
 #include <QListWidget>
-
-#include <vector>
 
 namespace Toolkit {
 
@@ -47,11 +44,10 @@ protected:
                                                          const QEvent *event) const override;
 
 private:
-    template<typename F>
-    void asUser(F &&base);
+    template<typename F> void asUser(F &&base);
 
     bool m_sorted = false;
-    std::vector<QCollatorSortKey> m_keys; // of the items, in order, while sorted
+    bool m_inUserEvent = false; // inside a mouse or key handler of Qt's
 };
 
 } // namespace Toolkit

@@ -2,37 +2,45 @@
 
 #include "collation.h"
 #include "error.h"
+#include "text.h"
 
 namespace Toolkit {
 
 void TStringList::Clear()
 {
     m_items.clear();
+    m_index.clear();
+}
+
+bool TStringList::InOrder::operator()(const Item &a, const Item &b) const
+{
+    return Collation::compare(a.shown, b.shown) < 0;
 }
 
 bool TStringList::Add(const QByteArray &text)
 {
-    QCollatorSortKey key = Collation::sortKey(text);
-    size_t lo = 0, hi = m_items.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        const int c = m_items[mid].key.compare(key);
-        if (c == 0)
-            return false;
-        if (c < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    m_items.insert(m_items.begin() + qsizetype(lo), Item{text, std::move(key)});
-    return true;
+    const bool added = m_items.insert(Item{text, decodeText(text)}).second;
+    if (added)
+        m_index.clear();
+    return added;
 }
 
 const QByteArray &TStringList::Strings(int index) const
 {
+    return item(index).text;
+}
+
+const TStringList::Item &TStringList::item(int index) const
+{
     if (index < 0 || index >= Count())
         throw ListIndexError(index);
-    return m_items[size_t(index)].text;
+    if (m_index.size() != m_items.size()) {
+        m_index.clear();
+        m_index.reserve(m_items.size());
+        for (const Item &i : m_items)
+            m_index.push_back(&i);
+    }
+    return *m_index[size_t(index)];
 }
 
 } // namespace Toolkit

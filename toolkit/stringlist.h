@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCollatorSortKey>
+#include <QString>
 
+#include <set>
 #include <vector>
 
 namespace Toolkit {
@@ -14,7 +15,7 @@ class TStringList
 {
 public:
     void Clear();
-    // Adds the text at its sorted place, found by bisection; returns false for a duplicate.
+    // Adds the text at its sorted place; returns false for a duplicate.
     bool Add(const QByteArray &text);
     int Count() const { return int(m_items.size()); }
     // Raises a ListIndexError outside 0..Count()-1.
@@ -24,9 +25,18 @@ private:
     struct Item
     {
         QByteArray text;
-        QCollatorSortKey key;
+        QString shown; // decoded once, compared many times
     };
-    std::vector<Item> m_items;
+    struct InOrder
+    {
+        bool operator()(const Item &a, const Item &b) const;
+    };
+    // A search tree rather than an array: a folder's names come in the file system's order,
+    // and inserting each into an array would move half of it.
+    std::set<Item, InOrder> m_items;
+    // The items in order, for reading by index; rebuilt on the first read after a change.
+    mutable std::vector<const Item *> m_index;
+    const Item &item(int index) const;
 };
 
 } // namespace Toolkit

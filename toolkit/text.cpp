@@ -4,10 +4,15 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace Toolkit {
 
 QString decodeText(const QByteArray &bytes)
 {
+    // Most names are plain ASCII, which reads the same in both.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError())

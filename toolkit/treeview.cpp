@@ -8,10 +8,26 @@
 namespace Toolkit {
 
 namespace {
-constexpr int BytesRole = Qt::UserRole + 1;
-}
 
-TTreeView::TTreeView(QWidget *parent) : QTreeWidget(parent)
+// A node that keeps its text as the bytes it was given, beside the text it shows; the folder
+// tree compares them for every node it walks.
+class Node : public QTreeWidgetItem
+{
+public:
+    explicit Node(const QByteArray &text)
+        : QTreeWidgetItem(UserType)
+        , bytes(text)
+    {
+        setText(0, decodeText(text));
+    }
+    QTreeWidgetItem *clone() const override { return new Node(*this); }
+    QByteArray bytes;
+};
+
+} // namespace
+
+TTreeView::TTreeView(QWidget *parent)
+    : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
@@ -31,9 +47,7 @@ TTreeView::TTreeView(QWidget *parent) : QTreeWidget(parent)
 
 TTreeNode *TTreeView::AddChild(TTreeNode *parent, const QByteArray &text)
 {
-    auto *node = new QTreeWidgetItem;
-    node->setText(0, decodeText(text));
-    node->setData(0, BytesRole, text);
+    auto *node = new Node(text);
     if (parent)
         parent->addChild(node);
     else
@@ -42,9 +56,12 @@ TTreeNode *TTreeView::AddChild(TTreeNode *parent, const QByteArray &text)
     return node;
 }
 
-QByteArray TTreeView::Text(const TTreeNode *node)
+const QByteArray &TTreeView::Text(const TTreeNode *node)
 {
-    return node ? node->data(0, BytesRole).toByteArray() : QByteArray();
+    static const QByteArray none;
+    if (node && node->type() == QTreeWidgetItem::UserType)
+        return static_cast<const Node *>(node)->bytes;
+    return none;
 }
 
 int TTreeView::Count() const

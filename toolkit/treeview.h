@@ -20,7 +20,8 @@ public:
     explicit TTreeView(QWidget *parent = nullptr);
 
     TTreeNode *AddChild(TTreeNode *parent, const QByteArray &text);
-    static QByteArray Text(const TTreeNode *node);
+    // The node's text as it was added; empty for no node.
+    static const QByteArray &Text(const TTreeNode *node);
     // Every node in depth-first order, roots in the order they were added.
     int Count() const;
     TTreeNode *Item(int index) const;
