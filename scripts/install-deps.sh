@@ -13,6 +13,7 @@ if [[ ${1:-} == --test ]]; then
         pulseaudio pulseaudio-utils
         xvfb xauth openbox xdotool x11-utils imagemagick
         dbus dbus-x11 at-spi2-core python3 python3-pyatspi
+        bindfs  # a FUSE file system that refuses the no-replace rename, for the rename tests
     )
 fi
 

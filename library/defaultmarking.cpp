@@ -1,0 +1,70 @@
+#include "defaultmarking.h"
+
+#include "toolkit/filesearch.h"
+#include "toolkit/rename.h"
+
+#include <QByteArrayList>
+
+namespace {
+
+// A variant file's name without the default marker: no blank directly after its first "_",
+// and no "_" directly before a "." (Valse_ .wav is the plain file Valse.wav marked).
+QByteArray normalName(const QByteArray &name)
+{
+    QByteArray b = name;
+    const qsizetype u = b.indexOf('_');
+    if (u < 0)
+        return b;
+    while (u + 1 < b.size() && b.at(u + 1) == ' ')
+        b.remove(u + 1, 1);
+    if (u + 1 < b.size() && b.at(u + 1) == '.')
+        b.remove(u, 1);
+    return b;
+}
+
+// The cue file beside a WAV file: its last four characters (the ".wav") become ".txt".
+QByteArray cueName(const QByteArray &wav)
+{
+    return wav.left(qMax<qsizetype>(0, wav.size() - 4)) + ".txt";
+}
+
+void renameWithCue(const QByteArray &from, const QByteArray &to)
+{
+    // Each rename goes ahead whatever became of the other: a variant often has no cue file.
+    Toolkit::renameNoReplace(from, to);
+    Toolkit::renameNoReplace(cueName(from), cueName(to));
+}
+
+} // namespace
+
+void markDefault(const QByteArray &Repertoire, const QByteArray &Musique, QByteArray &Vitesse)
+{
+    // Unmark every file of the music. The names are read before any of them changes, so the
+    // folder is not read while it is being renamed in; a name this pass gives is one it leaves
+    // alone anyway.
+    QByteArrayList names;
+    {
+        Toolkit::FileSearch search(Repertoire + Musique + "_*.wav",
+                                   Toolkit::SearchFilter::FilesOnly);
+        Toolkit::SearchEntry entry;
+        while (search.next(entry))
+            names << entry.name;
+    }
+    for (const QByteArray &a : std::as_const(names)) {
+        const QByteArray b = normalName(a);
+        if (b != a)
+            renameWithCue(Repertoire + a, Repertoire + b);
+    }
+
+    // The marked default is listed with its blank; unmarked above, it is named without it.
+    qsizetype blanks = 0;
+    while (blanks < Vitesse.size() && Vitesse.at(blanks) == ' ')
+        ++blanks;
+    Vitesse.remove(0, blanks);
+
+    const QByteArray base = Repertoire + Musique;
+    const QByteArray source = Vitesse.isEmpty() ? base + ".wav" : base + "_" + Vitesse + ".wav";
+    const QByteArray target = base + "_ " + Vitesse + ".wav";
+    if (source != target)
+        renameWithCue(source, target);
+}
