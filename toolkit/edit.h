@@ -16,6 +16,8 @@ public:
 
     const QByteArray &Text() const { return m_text; }
     void setText(const QByteArray &text);
+    // Without it a literal would be ambiguous with QLineEdit's QString overload.
+    void setText(const char *text) { setText(QByteArray(text)); }
 
 Q_SIGNALS:
     void Change();

@@ -5,6 +5,7 @@
 #include "text.h"
 
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 namespace Toolkit {
 
@@ -12,7 +13,8 @@ namespace {
 constexpr int BytesRole = Qt::UserRole + 1;
 }
 
-TListBox::TListBox(QWidget *parent) : QListWidget(parent)
+TListBox::TListBox(QWidget *parent)
+    : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -81,11 +83,18 @@ void TListBox::setItemIndex(int index)
     setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 
-template<typename F>
-void TListBox::asUser(F &&base)
+template<typename F> void TListBox::asUser(F &&base)
 {
+    // Only the outermost handler reports the change, once.
+    if (m_inUserEvent) {
+        base();
+        return;
+    }
     const int before = ItemIndex();
-    base();
+    {
+        const QScopedValueRollback inUser(m_inUserEvent, true);
+        base();
+    }
     const int after = ItemIndex();
     if (after != before && after >= 0)
         Q_EMIT Click();
@@ -93,13 +102,18 @@ void TListBox::asUser(F &&base)
 
 void TListBox::mousePressEvent(QMouseEvent *event)
 {
+    // Qt's double click handler may hand its event on to this one; it reports it itself.
+    const bool insideDoubleClick = m_inUserEvent;
     asUser([&] { QListWidget::mousePressEvent(event); });
+    if (insideDoubleClick)
+        return;
     const QPoint p = event->position().toPoint();
     Q_EMIT MouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // The second press of a double click comes here, not to mousePressEvent().
     asUser([&] { QListWidget::mouseDoubleClickEvent(event); });
     const QPoint p = event->position().toPoint();
     Q_EMIT MouseDown(event->button(), event->modifiers(), p.x(), p.y());
@@ -133,9 +147,11 @@ void TListBox::focusInEvent(QFocusEvent *event)
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex &index,
                                                                const QEvent *event) const
 {
-    // Ctrl+click must not leave the list without a selection.
+    // Neither Ctrl+click nor a press below the rows may leave the list without a selection.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
     QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
-    if (index.isValid() && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+    if ((flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     return flags;
 }

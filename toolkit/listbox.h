@@ -47,10 +47,10 @@ protected:
                                                          const QEvent *event) const override;
 
 private:
-    template<typename F>
-    void asUser(F &&base);
+    template<typename F> void asUser(F &&base);
 
     bool m_sorted = false;
+    bool m_inUserEvent = false; // inside a mouse or key handler of Qt's
     std::vector<QCollatorSortKey> m_keys; // of the items, in order, while sorted
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "toolkit/edit.h"
+#include "toolkit/listbox.h"
+
+// The music list: one row per music of the folder shown. Picking a row hands the music's name
+// to Edit_nom.
+class TFichiers : public Toolkit::TListBox
+{
+    Q_OBJECT
+public:
+    explicit TFichiers(QWidget *owner);
+
+    QByteArray Repertoire_affiche; // the folder last listed
+    Toolkit::TEdit *Edit_nom = nullptr; // not owned
+
+    // Lists the musics of the folder path (cut back to its last "/"), with nothing selected.
+    void Affiche(QByteArray path);
+    void TFichierClick(QObject *sender);
+};

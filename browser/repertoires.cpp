@@ -1,0 +1,96 @@
+#include "repertoires.h"
+
+#include "fichiers.h"
+
+#include "toolkit/filesearch.h"
+#include "toolkit/guard.h"
+
+#include <QPalette>
+#include <QScopeGuard>
+#include <QTreeWidgetItemIterator>
+
+using Toolkit::FileSearch;
+using Toolkit::SearchEntry;
+using Toolkit::SearchFilter;
+using Toolkit::TTreeNode;
+
+TRepertoires::TRepertoires(QWidget *owner)
+    : Toolkit::TTreeView(owner)
+{
+    // Node labels are never edited.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The selected folder stays highlighted as strongly while another control has the focus.
+    QPalette p = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+    setPalette(p);
+
+    connect(this, &Toolkit::TTreeView::Change, this,
+            Toolkit::guarded([this](TTreeNode *node) { TRepertoiresChange(this, node); }));
+    connect(this, &Toolkit::TTreeView::Expanded, this,
+            Toolkit::guarded([this](TTreeNode *node) { TRepertoiresExpanded(this, node); }));
+}
+
+void TRepertoires::Initialise(QByteArray name)
+{
+    TTreeNode *root = AddChild(nullptr, name);
+    Ajoute_repertoire(name + '/', root, 1);
+}
+
+TTreeNode *TRepertoires::existingChild(TTreeNode *parent, const QByteArray &name) const
+{
+    // A plain walk of every node in order, as the tree keeps no index by name.
+    for (QTreeWidgetItemIterator it(const_cast<TRepertoires *>(this)); *it; ++it) {
+        if ((*it)->parent() == parent && Text(*it) == name)
+            return *it;
+    }
+    return nullptr;
+}
+
+void TRepertoires::Ajoute_repertoire(QByteArray path, TTreeNode *parent, int depth)
+{
+    --depth;
+    FileSearch search(path + "*.*", SearchFilter::FoldersAndFiles);
+    SearchEntry entry;
+    while (search.next(entry)) {
+        if (entry.name == "." || entry.name == ".." || !entry.isFolder)
+            continue;
+        TTreeNode *match = existingChild(parent, entry.name);
+        if (!match)
+            match = AddChild(parent, entry.name);
+        if (depth != 0)
+            Ajoute_repertoire(path + entry.name + '/', match, depth);
+    }
+}
+
+QByteArray TRepertoires::CheminComplet(TTreeNode *node)
+{
+    QByteArray s;
+    for (; node; node = node->parent())
+        s = Text(node) + '/' + s;
+    return s;
+}
+
+void TRepertoires::TRepertoiresChange(QObject *, TTreeNode *node)
+{
+    Chemin = CheminComplet(node);
+    if (Edit_chemin)
+        Edit_chemin->setText(Chemin);
+    if (Liste_fichiers)
+        Liste_fichiers->Affiche(Chemin);
+}
+
+void TRepertoires::TRepertoiresExpanded(QObject *, TTreeNode *node)
+{
+    if (!Actif)
+        return;
+    Actif = false;
+    {
+        // Should the tree fail to take a node, later expansions must still work.
+        const auto reactivate = qScopeGuard([this] { Actif = true; });
+        Ajoute_repertoire(CheminComplet(node), node, 2);
+        // Re-raises the expanded notification, which finds Actif false.
+        Expand(node);
+    }
+    setSelected(node);
+}

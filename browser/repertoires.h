@@ -1,0 +1,33 @@
+#pragma once
+
+#include "toolkit/edit.h"
+#include "toolkit/treeview.h"
+
+class TFichiers;
+
+// The folder tree: one root per sub-folder of the working directory, read lazily two levels
+// below what is open. Selecting a node puts its path into Edit_chemin and lists its musics.
+class TRepertoires : public Toolkit::TTreeView
+{
+    Q_OBJECT
+public:
+    explicit TRepertoires(QWidget *owner);
+
+    bool Actif = true; // false while the expanded handler re-reads, against its own echo
+    Toolkit::TEdit *Edit_chemin = nullptr; // not owned
+    TFichiers *Liste_fichiers = nullptr; // not owned
+    QByteArray Chemin; // the path last handed to the change handler
+
+    // Adds a root for the folder name of the working directory and reads its sub-folders.
+    void Initialise(QByteArray name);
+    // Brings the children of parent (the node of the folder path) up to date, depth levels deep.
+    void Ajoute_repertoire(QByteArray path, Toolkit::TTreeNode *parent, int depth);
+    // "A/B/C/" for C below B below the root A; empty for no node.
+    QByteArray CheminComplet(Toolkit::TTreeNode *node);
+
+    void TRepertoiresChange(QObject *sender, Toolkit::TTreeNode *node);
+    void TRepertoiresExpanded(QObject *sender, Toolkit::TTreeNode *node);
+
+private:
+    Toolkit::TTreeNode *existingChild(Toolkit::TTreeNode *parent, const QByteArray &name) const;
+};

@@ -1,0 +1,3 @@
+#include "liste.h"
+
+Toolkit::TStringList *Liste = nullptr;

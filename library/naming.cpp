@@ -1,0 +1,48 @@
+#include "naming.h"
+
+namespace Library {
+
+namespace {
+// More than any file name holds; kept so that the rule reads the same everywhere.
+constexpr qsizetype MaxVariantLength = 1000;
+} // namespace
+
+QByteArray musicName(const QByteArray &fileName)
+{
+    const qsizetype underscore = fileName.indexOf('_');
+    if (underscore >= 0)
+        return fileName.left(underscore);
+    return fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
+}
+
+QByteArray variantText(const QByteArray &fileName)
+{
+    const qsizetype underscore = fileName.indexOf('_');
+    if (underscore < 0)
+        return QByteArray();
+    const QByteArray v = fileName.mid(underscore + 1, MaxVariantLength);
+    const qsizetype extension = v.indexOf(".wav");
+    return extension < 0 ? QByteArray() : v.left(extension);
+}
+
+QByteArray fileBase(const QByteArray &Repertoire, const QByteArray &Musique,
+                    const QByteArray &Vitesse)
+{
+    if (Vitesse.isEmpty())
+        return Repertoire + Musique;
+    return Repertoire + Musique + '_' + Vitesse;
+}
+
+QByteArray wavFileName(const QByteArray &Repertoire, const QByteArray &Musique,
+                       const QByteArray &Vitesse)
+{
+    return fileBase(Repertoire, Musique, Vitesse) + ".wav";
+}
+
+QByteArray cueFileName(const QByteArray &Repertoire, const QByteArray &Musique,
+                       const QByteArray &Vitesse)
+{
+    return fileBase(Repertoire, Musique, Vitesse) + ".txt";
+}
+
+} // namespace Library

@@ -1,0 +1,32 @@
+#include "variants.h"
+
+#include "liste.h"
+#include "naming.h"
+
+#include "toolkit/filesearch.h"
+
+using Toolkit::FileSearch;
+using Toolkit::SearchEntry;
+using Toolkit::SearchFilter;
+
+void Liste_vitesses(const QByteArray &Repertoire, const QByteArray &Musique,
+                    const VariantListControls &controls)
+{
+    controls.enableDefaultButton();
+    controls.clearVariants();
+    Liste->Clear();
+    const QByteArray base = Repertoire + Musique;
+    SearchEntry entry;
+    {
+        FileSearch plain(base + ".wav", SearchFilter::FilesOnly);
+        if (plain.next(entry))
+            Liste->Add(QByteArray());
+    }
+    {
+        FileSearch variants(base + "_*.wav", SearchFilter::FilesOnly);
+        while (variants.next(entry))
+            Liste->Add(Library::variantText(entry.name));
+    }
+    for (int i = 0; i < Liste->Count(); ++i)
+        controls.addVariant(Liste->Strings(i));
+}

@@ -1,0 +1,275 @@
+#include "toolkit/error.h"
+#include "toolkit/listbox.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using Toolkit::TListBox;
+
+namespace {
+
+enum class Action {
+    SetItemIndex,
+    ClearSelection,
+    Clear,
+    Add,
+    FocusIn,
+    LeftClick,
+    RightClick,
+    MiddleClick,
+    ClickSelected,
+    CtrlClickSelected,
+    ClickBelowItems,
+    DoubleClick,
+    KeyDown,
+    KeyDownAtEnd,
+    KeyDownAfterFocusIn,
+    KeyEnd,
+    DragDown,
+};
+
+// A press on a row, as the user makes it.
+QPoint rowCentre(TListBox &list, int row)
+{
+    return list.visualItemRect(list.item(row)).center();
+}
+
+} // namespace
+
+class tst_ListBox : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void userAndProgramChanges_data();
+    void userAndProgramChanges();
+    void mouseDownComesAfterThePress_data();
+    void mouseDownComesAfterThePress();
+    void sortedInsertion_data();
+    void sortedInsertion();
+    void itemsAreBytes();
+
+private:
+    TListBox *m_list = nullptr;
+    QWidget *m_other = nullptr;
+    QWidget *m_window = nullptr;
+};
+
+void tst_ListBox::init()
+{
+    m_window = new QWidget;
+    m_window->resize(300, 400);
+    m_list = new TListBox(m_window);
+    m_list->setGeometry(0, 0, 200, 300);
+    m_other = new QWidget(m_window);
+    m_other->setFocusPolicy(Qt::StrongFocus);
+    m_other->setGeometry(200, 0, 100, 100);
+    for (const char *text : {"a", "b", "c", "d"})
+        m_list->Add(text);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_other->setFocus();
+}
+
+void tst_ListBox::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void tst_ListBox::userAndProgramChanges_data()
+{
+    QTest::addColumn<int>("selectedBefore");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("selectedAfter");
+
+    QTest::newRow("selected index set") << -1 << Action::SetItemIndex << 0 << 2;
+    QTest::newRow("selection cleared") << 1 << Action::ClearSelection << 0 << -1;
+    QTest::newRow("items emptied") << 1 << Action::Clear << 0 << -1;
+    QTest::newRow("item added") << -1 << Action::Add << 0 << -1;
+    QTest::newRow("focus gained") << -1 << Action::FocusIn << 0 << -1;
+    QTest::newRow("left click on a row") << -1 << Action::LeftClick << 1 << 2;
+    QTest::newRow("left click on another row") << 0 << Action::LeftClick << 1 << 2;
+    QTest::newRow("right click on a row") << 0 << Action::RightClick << 1 << 2;
+    QTest::newRow("middle click on a row") << 0 << Action::MiddleClick << 1 << 2;
+    QTest::newRow("click on the selected row") << 2 << Action::ClickSelected << 0 << 2;
+    QTest::newRow("ctrl+click keeps the selected row") << 2 << Action::CtrlClickSelected << 0 << 2;
+    QTest::newRow("click below the rows") << 1 << Action::ClickBelowItems << 0 << 1;
+    QTest::newRow("double click") << -1 << Action::DoubleClick << 1 << 2;
+    QTest::newRow("arrow down") << 1 << Action::KeyDown << 1 << 2;
+    QTest::newRow("arrow down on the last row") << 3 << Action::KeyDownAtEnd << 0 << 3;
+    QTest::newRow("arrow down from no selection takes the first row")
+        << -1 << Action::KeyDownAfterFocusIn << 1 << 0;
+    QTest::newRow("End key") << 0 << Action::KeyEnd << 1 << 3;
+    QTest::newRow("drag over the rows") << 0 << Action::DragDown << 2 << 2;
+}
+
+void tst_ListBox::userAndProgramChanges()
+{
+    QFETCH(int, selectedBefore);
+    QFETCH(Action, action);
+    QFETCH(int, clicks);
+    QFETCH(int, selectedAfter);
+
+    if (selectedBefore >= 0) {
+        m_list->setFocus();
+        m_list->setItemIndex(selectedBefore);
+    }
+    QCOMPARE(m_list->ItemIndex(), selectedBefore);
+    QList<int> selectedAtClick;
+    connect(m_list, &TListBox::Click, this, [&] { selectedAtClick << m_list->ItemIndex(); });
+
+    QWidget *viewport = m_list->viewport();
+    switch (action) {
+    case Action::SetItemIndex:
+        m_list->setItemIndex(2);
+        break;
+    case Action::ClearSelection:
+        m_list->setItemIndex(-1);
+        break;
+    case Action::Clear:
+        m_list->Clear();
+        break;
+    case Action::Add:
+        m_list->Add("e");
+        break;
+    case Action::FocusIn:
+        m_list->setFocus();
+        break;
+    case Action::LeftClick:
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(*m_list, 2));
+        break;
+    case Action::RightClick:
+        QTest::mouseClick(viewport, Qt::RightButton, {}, rowCentre(*m_list, 2));
+        break;
+    case Action::MiddleClick:
+        QTest::mouseClick(viewport, Qt::MiddleButton, {}, rowCentre(*m_list, 2));
+        break;
+    case Action::ClickSelected:
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(*m_list, 2));
+        break;
+    case Action::CtrlClickSelected:
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowCentre(*m_list, 2));
+        break;
+    case Action::ClickBelowItems:
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 5));
+        break;
+    case Action::DoubleClick:
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(*m_list, 2));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowCentre(*m_list, 2));
+        break;
+    case Action::KeyDown:
+    case Action::KeyDownAtEnd:
+        QTest::keyClick(m_list, Qt::Key_Down);
+        break;
+    case Action::KeyDownAfterFocusIn:
+        m_list->setFocus();
+        QTest::keyClick(m_list, Qt::Key_Down);
+        break;
+    case Action::KeyEnd:
+        QTest::keyClick(m_list, Qt::Key_End);
+        break;
+    case Action::DragDown:
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowCentre(*m_list, 0));
+        QTest::mouseMove(viewport, rowCentre(*m_list, 1));
+        QTest::mouseMove(viewport, rowCentre(*m_list, 2));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowCentre(*m_list, 2));
+        break;
+    }
+
+    QCOMPARE(selectedAtClick.size(), clicks);
+    QCOMPARE(m_list->ItemIndex(), selectedAfter);
+    if (clicks > 0)
+        QCOMPARE(selectedAtClick.last(), selectedAfter);
+}
+
+void tst_ListBox::mouseDownComesAfterThePress_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("twice");
+
+    QTest::newRow("left") << Qt::LeftButton << false;
+    QTest::newRow("right") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+    QTest::newRow("double click: one per press") << Qt::LeftButton << true;
+}
+
+void tst_ListBox::mouseDownComesAfterThePress()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, twice);
+
+    struct Down
+    {
+        Qt::MouseButton button;
+        int selected;
+        QPoint at;
+    };
+    QList<Down> downs;
+    connect(m_list, &TListBox::MouseDown, this,
+            [&](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+                downs << Down{b, m_list->ItemIndex(), QPoint(x, y)};
+            });
+    const QPoint at = rowCentre(*m_list, 1);
+    QTest::mouseClick(m_list->viewport(), button, {}, at);
+    if (twice)
+        QTest::mouseDClick(m_list->viewport(), button, {}, at);
+
+    QCOMPARE(downs.size(), twice ? 2 : 1);
+    for (const Down &d : downs) {
+        QCOMPARE(d.button, button);
+        QCOMPARE(d.selected, 1);
+        QCOMPARE(d.at, at);
+    }
+}
+
+void tst_ListBox::sortedInsertion_data()
+{
+    QTest::addColumn<QByteArrayList>("added");
+    QTest::addColumn<QByteArrayList>("expected");
+
+    QTest::newRow("in order") << QByteArrayList{"a", "B", "c"} << QByteArrayList{"a", "B", "c"};
+    QTest::newRow("reversed, letter case ignored")
+        << QByteArrayList{"c", "B", "a"} << QByteArrayList{"a", "B", "c"};
+    QTest::newRow("empty and blank-led rows first")
+        << QByteArrayList{"Valse", " Intro", ""} << QByteArrayList{"", " Intro", "Valse"};
+    QTest::newRow("accents beside the plain letter") << QByteArrayList{"fleur",
+                                                                       "\xC3\xA9"
+                                                                       "cole",
+                                                                       "ecole"}
+                                                     << QByteArrayList{"ecole",
+                                                                       "\xC3\xA9"
+                                                                       "cole",
+                                                                       "fleur"};
+}
+
+void tst_ListBox::sortedInsertion()
+{
+    QFETCH(QByteArrayList, added);
+    QFETCH(QByteArrayList, expected);
+    TListBox list;
+    list.setSorted(true);
+    for (const QByteArray &text : added)
+        list.Add(text);
+    QByteArrayList items;
+    for (int i = 0; i < list.Count(); ++i)
+        items << list.Items(i);
+    QCOMPARE(items, expected);
+    QCOMPARE(list.ItemIndex(), -1);
+}
+
+void tst_ListBox::itemsAreBytes()
+{
+    TListBox list;
+    list.Add("\xE9t\xE9");
+    QCOMPARE(list.Items(0), QByteArray("\xE9t\xE9"));
+    QCOMPARE(list.item(0)->text(), QStringLiteral("été"));
+    QVERIFY_THROWS_EXCEPTION(Toolkit::ListIndexError, list.Items(1));
+    QVERIFY_THROWS_EXCEPTION(Toolkit::ListIndexError, list.Items(list.ItemIndex()));
+}
+
+QTEST_MAIN(tst_ListBox)
+#include "tst_listbox.moc"
