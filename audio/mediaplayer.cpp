@@ -93,9 +93,11 @@ void TMediaPlayer::Close()
 
 int64_t TMediaPlayer::framesPlayed() const
 {
+    // To the nearest frame: the output's clock counts whole microseconds, a little under the
+    // frames it played, and a Stop must resume on the very frame that comes next.
     const int64_t usecs = m_output->playedUSecs();
     const int rate = m_decoder->format().rate;
-    return usecs / 1000000 * rate + usecs % 1000000 * rate / 1000000;
+    return usecs / 1000000 * rate + (usecs % 1000000 * rate + 500000) / 1000000;
 }
 
 // Notices the end of the music or the loss of the device; the caller polls.

@@ -33,11 +33,12 @@ QString stateText(QAudio::Error error)
 
 } // namespace
 
-SinkAudioOutput::SinkAudioOutput(QObject *parent)
+SinkAudioOutput::SinkAudioOutput(const QByteArray &deviceId, QObject *parent)
     : QObject(parent)
+    , m_deviceId(deviceId)
 {
     // Connects to the audio server now, so that the first Open and Play do not pay for it.
-    m_device = QMediaDevices::defaultAudioOutput();
+    m_device = findDevice();
     m_timer.setInterval(FeedIntervalMs);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SinkAudioOutput::feed);
@@ -57,11 +58,21 @@ void SinkAudioOutput::dropSink()
     m_sink = nullptr;
 }
 
+QAudioDevice SinkAudioOutput::findDevice() const
+{
+    if (m_deviceId.isEmpty())
+        return QMediaDevices::defaultAudioOutput();
+    for (const QAudioDevice &device : QMediaDevices::audioOutputs())
+        if (device.id() == m_deviceId)
+            return device;
+    return QAudioDevice();
+}
+
 bool SinkAudioOutput::prepare(const StreamFormat &format, QString *why)
 {
     stop();
     m_error.clear();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    const QAudioDevice device = findDevice();
     if (device.isNull()) {
         *why = fr("Aucune sortie audio n'est disponible : le serveur audio ne répond pas.");
         m_error = *why;

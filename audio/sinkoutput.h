@@ -23,7 +23,9 @@ class SinkAudioOutput : public QObject, public AudioOutput
 {
     Q_OBJECT
 public:
-    explicit SinkAudioOutput(QObject *parent = nullptr);
+    // deviceId empty: the system's default output, looked up anew at each prepare(). Tests name
+    // a sink of their own so that what they record is theirs alone.
+    explicit SinkAudioOutput(const QByteArray &deviceId = QByteArray(), QObject *parent = nullptr);
     ~SinkAudioOutput() override;
 
     bool prepare(const StreamFormat &format, QString *why) override;
@@ -43,6 +45,9 @@ private:
     bool sinkFailed() const;
     qint64 writtenUSecs() const;
 
+    QAudioDevice findDevice() const;
+
+    QByteArray m_deviceId;
     QAudioSink *m_sink = nullptr;
     QAudioDevice m_device;
     QAudioFormat m_format;

@@ -26,6 +26,7 @@ bool VirtualAudioOutput::start(SampleSource source)
         return false;
     }
     m_source = std::move(source);
+    m_played.clear();
     m_running = true;
     ++m_streams;
     refill();
@@ -39,7 +40,6 @@ void VirtualAudioOutput::stop()
     m_exhausted = false;
     m_source = nullptr;
     m_held.clear();
-    m_played.clear();
     m_clockRemainder = 0;
 }
 

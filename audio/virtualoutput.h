@@ -37,7 +37,8 @@ public:
     bool isPrepared() const { return m_prepared; }
     int streamsStarted() const { return m_streams; }
     StreamFormat format() const { return m_format; }
-    // What the device has played since the last start(), as bytes of the stream's format.
+    // What the device played in the last stream (since the last start(), kept after it stopped),
+    // as bytes of the stream's format.
     const QByteArray &played() const { return m_played; }
     qint64 playedFrames() const;
     qint64 heldFrames() const;
