@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include <audio/shutdown.h>
 #include <toolkit/application.h>
 #include <toolkit/error.h>
 
@@ -8,7 +9,6 @@ int main(int argc, char **argv)
     Toolkit::TApplication application(argc, argv);
     try {
         Form1 = new TForm1;
-        Form1->setAttribute(Qt::WA_DeleteOnClose);
         Form1->showMaximisedOnScreen();
     } catch (const Toolkit::Error &e) {
         Toolkit::showError(e.message());
@@ -18,5 +18,8 @@ int main(int argc, char **argv)
         return 0;
     }
     application.exec();
+    // Lets the audio device go while the event loop can still turn (see shutdownAudio).
+    Audio::shutdownAudio();
+    delete Form1;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "layout.h"
 
+#include <audio/mediaplayer.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
 #include <browser/startupscan.h>
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace Unit1 {
 QByteArray Repertoire;
@@ -26,6 +28,10 @@ QByteArray Musique;
 QByteArray Vitesse;
 int Debut = 0;
 int Joue = 0;
+int Souris_x = 0;
+int Souris_y = 0;
+int Attente_souris = 2147483647;
+int Attente_horloge = 10;
 TRepertoires *Repertoires = nullptr;
 TFichiers *Fichiers = nullptr;
 
@@ -36,6 +42,10 @@ void resetState()
     Vitesse.clear();
     Debut = 0;
     Joue = 0;
+    Souris_x = 0;
+    Souris_y = 0;
+    Attente_souris = 2147483647;
+    Attente_horloge = 10;
 }
 } // namespace Unit1
 
@@ -92,6 +102,8 @@ TForm1::TForm1(QWidget *owner)
         w->setFont(f);
     }
     Repertoires->setAccessibleName(tr("Dossiers"));
+    Repertoires->setAttribute(Qt::WA_NoMousePropagation);
+    Fichiers->setAttribute(Qt::WA_NoMousePropagation);
     Fichiers->setAccessibleName(tr("Musiques"));
     QWidget::setTabOrder(ButtonTemps, Repertoires);
     QWidget::setTabOrder(Repertoires, Fichiers);
@@ -166,6 +178,19 @@ void TForm1::buildControls()
     ProgressBar->setAccessibleName(tr("Position de lecture"));
     ProgressBar->setAccessibleDescription(
         tr("Un clic sur la barre choisit le point de départ de la lecture"));
+    connect(ProgressBar, &Toolkit::TProgressBar::MouseDown, this,
+            guarded([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+                ProgressBarMouseDown(ProgressBar, b, s, x, y);
+            }));
+
+    MediaPlayer = new Audio::TMediaPlayer(this);
+    MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(100);
+    connect(Timer, &QTimer::timeout, this, guarded([this] { TimerTimer(Timer); }));
+    Timer->start();
 
     ButtonDebut = new QPushButton(QStringLiteral("Début"), this);
     ButtonDebut->setObjectName(QStringLiteral("ButtonDebut"));
@@ -174,6 +199,8 @@ void TForm1::buildControls()
     ButtonDebut->setAccessibleDescription(
         tr("Point de départ de la lecture, en pourcentage de la longueur de la musique ; "
            "un clic prend la position en cours"));
+    connect(ButtonDebut, &QPushButton::clicked, this,
+            guarded([this] { ButtonDebutClick(ButtonDebut); }));
 
     ButtonDefaut = new QPushButton(QStringLiteral("Par défaut"), this);
     ButtonDefaut->setObjectName(QStringLiteral("ButtonDefaut"));
@@ -182,6 +209,8 @@ void TForm1::buildControls()
     ButtonDefaut->setEnabled(false);
     ButtonDefaut->setAccessibleDescription(
         tr("Fait de la variante choisie la variante par défaut de la musique"));
+    connect(ButtonDefaut, &QPushButton::clicked, this,
+            guarded([this] { ButtonDefautClick(ButtonDefaut); }));
 
     Publicite = new Toolkit::TMemo(this);
     Publicite->setObjectName(QStringLiteral("Publicite"));
@@ -218,15 +247,28 @@ void TForm1::buildControls()
     UpDownDebut->setMin(0);
     UpDownDebut->setPosition(0);
     UpDownDebut->setAccessibleName(tr("Point de départ"));
+    connect(UpDownDebut, &Toolkit::TUpDown::ChangingEx, this,
+            guarded([this](bool &allow, int value, Toolkit::UpDownDirection direction) {
+                UpDownDebutChangingEx(UpDownDebut, allow, value, direction);
+            }));
 
     ButtonTemps = new QPushButton(QStringLiteral("Temps"), this);
     ButtonTemps->setObjectName(QStringLiteral("ButtonTemps"));
     ButtonTemps->setGeometry(576, 112, 73, 25);
     ButtonTemps->setEnabled(false);
     ButtonTemps->setAccessibleDescription(tr("Affiche la position de lecture en secondes"));
+    connect(ButtonTemps, &QPushButton::clicked, this,
+            guarded([this] { ButtonTempsClick(ButtonTemps); }));
 
     for (QPushButton *b : {ButtonDebut, ButtonDefaut, ButtonTemps})
         b->setAutoDefault(false);
+
+    // Clicks on the controls stay theirs, also on a disabled button, which Qt would otherwise
+    // hand on to the window as a click on its background.
+    for (QWidget *w : std::initializer_list<QWidget *>{ListBoxVitesse, ProgressBar, ButtonDebut,
+                                                       ButtonDefaut, Publicite, Edit_fichiers,
+                                                       Edit_repertoire, UpDownDebut, ButtonTemps})
+        w->setAttribute(Qt::WA_NoMousePropagation);
 
     QWidget::setTabOrder(ListBoxVitesse, ButtonDebut);
     QWidget::setTabOrder(ButtonDebut, ButtonDefaut);

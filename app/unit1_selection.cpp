@@ -27,6 +27,13 @@ void TForm1::Affiche_titre(QByteArray text)
     Label_Nom_de_la_musique->setLabelFont(f);
 }
 
+void TForm1::listVariants()
+{
+    Liste_vitesses(Repertoire, Musique,
+                   {[this] { ButtonDefaut->setEnabled(true); }, [this] { ListBoxVitesse->Clear(); },
+                    [this](const QByteArray &v) { ListBoxVitesse->Add(v); }});
+}
+
 void TForm1::ListBoxVitesseMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
     const int selected = ListBoxVitesse->ItemIndex();
@@ -44,9 +51,7 @@ void TForm1::Edit_fichiersChange(QObject *)
     Repertoire = Edit_repertoire->Text();
     Musique = Edit_fichiers->Text();
     Publicite->hide();
-    Liste_vitesses(Repertoire, Musique,
-                   {[this] { ButtonDefaut->setEnabled(true); }, [this] { ListBoxVitesse->Clear(); },
-                    [this](const QByteArray &v) { ListBoxVitesse->Add(v); }});
+    listVariants();
     ListBoxVitesseMouseDown(nullptr, Qt::LeftButton, Qt::NoModifier, 0, 0);
 }
 
