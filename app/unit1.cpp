@@ -220,7 +220,7 @@ void TForm1::buildControls()
     Publicite->setLines({QStringLiteral(" Velmaro"), QStringLiteral("     Version 1.01"),
                          QStringLiteral("       Juin 2015"), QString(),
                          QStringLiteral("https://example.org/velmaro"),
-                         QStringLiteral("Un lecteur pour les cours de danse")});
+                         QStringLiteral("Pour les cours de danse")});
     Publicite->setAccessibleName(tr("À propos de Velmaro"));
 
     Edit_fichiers = new Toolkit::TEdit(this);

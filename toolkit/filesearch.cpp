@@ -52,7 +52,8 @@ bool FileSearch::matches(const QByteArray &pattern, const QByteArray &name)
     return matchFrom(pattern, 0, name, 0, foldFrom);
 }
 
-FileSearch::FileSearch(const QByteArray &path, SearchFilter filter) : m_filter(filter)
+FileSearch::FileSearch(const QByteArray &path, SearchFilter filter)
+    : m_filter(filter)
 {
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash >= 0 ? path.left(slash + 1) : QByteArray("./");

@@ -11,7 +11,8 @@ namespace {
 constexpr int BytesRole = Qt::UserRole + 1;
 }
 
-TTreeView::TTreeView(QWidget *parent) : QTreeWidget(parent)
+TTreeView::TTreeView(QWidget *parent)
+    : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);

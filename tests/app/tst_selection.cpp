@@ -188,6 +188,32 @@ private Q_SLOTS:
         QCOMPARE(m_form->ListBoxVitesse->ItemIndex(), rowOf(m_form->ListBoxVitesse, "80"));
     }
 
+    // "Par défaut" marks the chosen variant, then lists the variants again and takes the first.
+    void markDefault()
+    {
+        m_tree->add("Bal/Valse.wav");
+        m_tree->add("Bal/Valse_100.wav");
+        m_tree->add("Bal/Valse_120.wav");
+        m_tree->add("Bal/Valse_120.txt");
+        Repertoires->Initialise("Bal");
+        chooseFolder("Bal");
+        chooseMusic("Valse");
+        press(m_form->ListBoxVitesse, rowOf(m_form->ListBoxVitesse, "120"));
+        QVERIFY(m_form->ButtonDefaut->isEnabled());
+        QTest::mouseClick(m_form->ButtonDefaut, Qt::LeftButton);
+        QByteArrayList bal;
+        for (const QByteArray &f : m_tree->files())
+            if (f.startsWith("Bal/"))
+                bal << f;
+        QCOMPARE(bal,
+                 QByteArrayList({"Bal/Valse.wav", "Bal/Valse_ 120.txt", "Bal/Valse_ 120.wav",
+                                 "Bal/Valse_100.wav"}));
+        QCOMPARE(rows(m_form->ListBoxVitesse), QByteArrayList({"", " 120", "100"}));
+        QCOMPARE(Vitesse, QByteArray());
+        QCOMPARE(m_form->Label_Nom_de_la_musique->text(), QStringLiteral("Valse"));
+        QCOMPARE(m_form->ButtonDebut->text(), QStringLiteral("Début"));
+    }
+
     // A new folder clears the chosen music; with none chosen the variant choice stays.
     void changeFolder_data()
     {
