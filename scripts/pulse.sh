@@ -14,11 +14,19 @@ pulse_start() {
         --load="module-native-protocol-unix auth-anonymous=1" \
         --load="module-always-sink" \
         --log-target="file:$dir/pa.log" || return 1
-    local i
+    local i ready=
     for ((i = 0; i < 500; i++)); do
-        pactl info >/dev/null 2>&1 && break
+        if pactl info >/dev/null 2>&1; then
+            ready=1
+            break
+        fi
         sleep 0.01
     done
+    if [[ -z $ready ]]; then
+        echo "pulse.sh: the audio server did not answer; see $dir/pa.log" >&2
+        pulse_stop
+        return 1
+    fi
     pactl set-default-sink velnull >/dev/null 2>&1 || true
     # Holds the sink at a low latency; without it an idle null sink runs ahead of real time.
     parec -d velnull.monitor --latency-msec=5 >/dev/null 2>&1 &
@@ -26,11 +34,18 @@ pulse_start() {
     export PULSE_SINK=velnull
 }
 
+# Never fails: it runs from EXIT traps under "set -e", where a failing command (a keeper that is
+# already gone, say) would end the trap early and leave the server running.
 pulse_stop() {
-    [[ -n ${VELMARO_PULSE_KEEPER:-} ]] && kill "$VELMARO_PULSE_KEEPER" 2>/dev/null
+    if [[ -n ${VELMARO_PULSE_KEEPER:-} ]]; then
+        kill "$VELMARO_PULSE_KEEPER" 2>/dev/null || true
+        wait "$VELMARO_PULSE_KEEPER" 2>/dev/null || true
+        VELMARO_PULSE_KEEPER=
+    fi
     local pidfile=${XDG_RUNTIME_DIR:-/nonexistent}/pulse/pid pid i
     [[ -f $pidfile ]] || return 0
-    pid=$(cat "$pidfile")
+    pid=$(cat "$pidfile" 2>/dev/null || true)
+    [[ -n $pid ]] || return 0
     kill "$pid" 2>/dev/null || return 0
     for ((i = 0; i < 500; i++)); do
         kill -0 "$pid" 2>/dev/null || return 0

@@ -4,7 +4,10 @@
 
 namespace Toolkit {
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -4,7 +4,8 @@
 
 namespace Toolkit {
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+TEdit::TEdit(QWidget *parent)
+    : QLineEdit(parent)
 {
     setReadOnly(true);
     setMaxLength(32767);

@@ -11,7 +11,10 @@ ListIndexError::ListIndexError(int index)
 {
 }
 
-RangeError::RangeError() : Error(QStringLiteral("Erreur de vérification d'étendue")) { }
+RangeError::RangeError()
+    : Error(QStringLiteral("Erreur de vérification d'étendue"))
+{
+}
 
 QString errorDisplayText(const QString &message)
 {
@@ -33,7 +36,8 @@ QString applicationTitle(const QString &programPath)
 
 void showError(const QString &message)
 {
-    const QString path = QCoreApplication::arguments().value(0, QCoreApplication::applicationFilePath());
+    const QString path =
+        QCoreApplication::arguments().value(0, QCoreApplication::applicationFilePath());
     QWidget *active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, applicationTitle(path), errorDisplayText(message),
                     QMessageBox::Ok, active);

@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <concepts>
 #include <exception>
 #include <utility>
 
@@ -9,8 +10,7 @@ namespace Toolkit {
 
 // Runs a handler; an error that escapes it is shown by the top-level error display instead of
 // unwinding through Qt's event loop, which cannot carry exceptions.
-template<typename F, typename... Args>
-void runGuarded(F &&handler, Args &&...args) noexcept
+template<typename F, typename... Args> void runGuarded(F &&handler, Args &&...args) noexcept
 {
     try {
         std::forward<F>(handler)(std::forward<Args>(args)...);
@@ -24,10 +24,12 @@ void runGuarded(F &&handler, Args &&...args) noexcept
 }
 
 // Wraps a handler for a signal connection: connect(sender, &S::sig, guarded([&]{ ... })).
-template<typename F>
-auto guarded(F handler)
+template<typename F> auto guarded(F handler)
 {
-    return [handler = std::move(handler)](auto &&...args) mutable {
+    // Constrained, so that Qt's connect() finds how many of the signal's arguments it takes.
+    return [handler = std::move(handler)](
+        auto &&...args) mutable requires std::invocable<F &, decltype(args)...>
+    {
         runGuarded(handler, std::forward<decltype(args)>(args)...);
     };
 }

@@ -2,10 +2,13 @@
 
 namespace Toolkit {
 
-TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
+TMemo::TMemo(QWidget *parent)
+    : QPlainTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::setLines(const QStringList &lines)

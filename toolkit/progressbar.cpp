@@ -9,8 +9,9 @@
 namespace Toolkit {
 
 TProgressBar::TProgressBar(QWidget *parent)
-    : QWidget(parent), m_bar(palette().color(QPalette::Highlight)),
-      m_background(palette().color(QPalette::Button))
+    : QWidget(parent)
+    , m_bar(palette().color(QPalette::Highlight))
+    , m_background(palette().color(QPalette::Button))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -51,6 +52,9 @@ void TProgressBar::paintEvent(QPaintEvent *)
         const int filled = int(int64_t(width()) * m_position / m_max);
         painter.fillRect(QRect(0, 0, filled, height()), m_bar);
     }
+    // A thin outline keeps the empty bar visible on a background of its own colour.
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TProgressBar::mousePressEvent(QMouseEvent *event)

@@ -1,0 +1,25 @@
+#include "unit1.h"
+
+#include <audio/shutdown.h>
+#include <toolkit/application.h>
+#include <toolkit/error.h>
+
+int main(int argc, char **argv)
+{
+    Toolkit::TApplication application(argc, argv);
+    try {
+        Form1 = new TForm1;
+        Form1->showMaximisedOnScreen();
+    } catch (const Toolkit::Error &e) {
+        Toolkit::showError(e.message());
+        return 0;
+    } catch (const std::exception &e) {
+        Toolkit::showError(QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+    application.exec();
+    // Lets the audio device go while the event loop can still turn (see shutdownAudio).
+    Audio::shutdownAudio();
+    delete Form1;
+    return 0;
+}

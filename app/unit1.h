@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QWidget>
+
+class QPushButton;
+class QTimer;
+namespace Audio {
+class TMediaPlayer;
+}
+class TRepertoires;
+class TFichiers;
+
+namespace Toolkit {
+class TEdit;
+class TLabel;
+class TListBox;
+class TMemo;
+class TProgressBar;
+class TUpDown;
+enum class UpDownDirection;
+} // namespace Toolkit
+
+// The state that the window's handlers share. It lives for the whole run.
+namespace Unit1 {
+extern QByteArray Repertoire; // folder of the chosen music, ending with "/"
+extern QByteArray Musique; // the chosen music; empty when none is chosen
+extern QByteArray Vitesse; // the chosen variant as the variant list shows it
+extern int Debut; // start point, in pixels along the progress bar
+extern int Joue; // 1 while a variant plays
+
+// The idle pointer and the clock, counted in ticks.
+extern int Souris_x; // where the pointer stood at the last tick that saw it move
+extern int Souris_y;
+extern int Attente_souris; // still ticks left before the pointer is parked
+extern int Attente_horloge; // ticks left until the clock shows the time again
+
+extern TRepertoires *Repertoires;
+extern TFichiers *Fichiers;
+
+// Puts every variable above back to its value at the start of the run (for tests).
+void resetState();
+} // namespace Unit1
+
+// The one window of the program.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *owner = nullptr);
+    ~TForm1() override;
+
+    // The controls of the window, in the order they are built.
+    Toolkit::TLabel *Label_Nom_de_la_musique;
+    Toolkit::TListBox *ListBoxVitesse;
+    Toolkit::TProgressBar *ProgressBar;
+    Audio::TMediaPlayer *MediaPlayer;
+    QTimer *Timer;
+    QPushButton *ButtonDebut;
+    QPushButton *ButtonDefaut;
+    Toolkit::TMemo *Publicite;
+    Toolkit::TLabel *Label_Joue;
+    Toolkit::TEdit *Edit_fichiers;
+    Toolkit::TEdit *Edit_repertoire;
+    Toolkit::TUpDown *UpDownDebut;
+    QPushButton *ButtonTemps;
+    Toolkit::TLabel *LabelHorloge;
+
+    // The window's outer size, frame and caption included.
+    int outerWidth() const;
+    int outerHeight() const;
+
+    void FormResize(QObject *sender);
+    void Affiche_titre(QByteArray text);
+    void ListBoxVitesseMouseDown(QObject *sender, Qt::MouseButton button,
+                                 Qt::KeyboardModifiers shift, int x, int y);
+    void Edit_fichiersChange(QObject *sender);
+    void Edit_repertoireChange(QObject *sender);
+
+    void FormClick(QObject *sender);
+    void TimerTimer(QObject *sender);
+    void ButtonTempsClick(QObject *sender);
+    void ButtonDebutClick(QObject *sender);
+    void ButtonDefautClick(QObject *sender);
+    void ProgressBarMouseDown(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                              int x, int y);
+    void UpDownDebutChangingEx(QObject *sender, bool &allowChange, int newValue,
+                               Toolkit::UpDownDirection direction);
+
+    // Shows the window maximised, also where no window manager maximises it.
+    void showMaximisedOnScreen();
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void buildControls();
+    void layOutIfResized();
+    void listVariants();
+    void startPlaying();
+    void stopPlaying();
+    void showStopped();
+    void seekAndPlay();
+    void updateDebutCaption();
+    void idlePointerStep();
+    void clockStep();
+
+    QSize m_laidOut;
+    QWidget *m_pressedOn = nullptr; // what a left press that may become a click landed on
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,136 @@
+// Play and stop on a click, and the 100 ms tick.
+#include "unit1.h"
+
+#include <audio/mediaplayer.h>
+#include <browser/fichiers.h>
+#include <cues/cuecursor.h>
+#include <cues/timereadout.h>
+#include <library/naming.h>
+#include <toolkit/guard.h>
+#include <toolkit/label.h>
+#include <toolkit/listbox.h>
+#include <toolkit/progressbar.h>
+#include <toolkit/text.h>
+
+#include <QMouseEvent>
+#include <QPushButton>
+
+using namespace Unit1;
+
+namespace {
+const QColor PlayingBar(236, 233, 216);
+const QColor PlayingBackground(Qt::red);
+} // namespace
+
+void TForm1::mousePressEvent(QMouseEvent *event)
+{
+    // Presses that reach the window come from its background and from the two labels bound to
+    // the click; the other controls keep theirs.
+    m_pressedOn = nullptr;
+    if (event->button() == Qt::LeftButton) {
+        QWidget *child = childAt(event->position().toPoint());
+        m_pressedOn = child ? child : this;
+    }
+    event->accept();
+}
+
+void TForm1::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is no click: a double click toggles once.
+    m_pressedOn = nullptr;
+    event->accept();
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget *target = std::exchange(m_pressedOn, nullptr);
+    event->accept();
+    if (!target || event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    const QRect area = target == this ? rect() : target->geometry();
+    if (!area.contains(at) || (target != this && childAt(at) != target))
+        return;
+    Toolkit::runGuarded([this] { FormClick(this); });
+}
+
+void TForm1::FormClick(QObject *)
+{
+    if (Joue)
+        stopPlaying();
+    else
+        startPlaying();
+}
+
+void TForm1::startPlaying()
+{
+    if (Musique.isEmpty())
+        return;
+    const QByteArray base = Library::fileBase(Repertoire, Musique, Vitesse);
+    MediaPlayer->setFileName(base + ".wav");
+    Charge_textes(base + ".txt");
+    MediaPlayer->Open();
+    const int width = ProgressBar->width();
+    MediaPlayer->setPosition(width > 0 ? int(int64_t(MediaPlayer->Length()) * Debut / width) : 0);
+    MediaPlayer->Play();
+    Joue = 1;
+    ProgressBar->setMax(MediaPlayer->Length());
+    ProgressBar->setPosition(MediaPlayer->Position());
+    ProgressBar->setBarColor(PlayingBar);
+    ProgressBar->setBackgroundColor(PlayingBackground);
+    ProgressBar->repaint();
+    Fichiers->setFocus();
+    Fichiers->setItemIndex(-1);
+    ListBoxVitesse->setItemIndex(-1);
+    ButtonDefaut->setEnabled(false);
+    ButtonTemps->setEnabled(true);
+    Label_Joue->setCaption(QStringLiteral("Vous écoutez:   ")
+                           + Toolkit::decodeText(Repertoire + Musique + ' ' + Vitesse));
+    Label_Joue->show();
+}
+
+void TForm1::showStopped()
+{
+    ProgressBar->setPosition(0);
+    ProgressBar->setBackgroundColor(palette().color(QPalette::Button));
+    ProgressBar->repaint();
+}
+
+void TForm1::stopPlaying()
+{
+    MediaPlayer->Stop();
+    MediaPlayer->Close();
+    Joue = 0;
+    showStopped();
+    Label_Joue->hide();
+    if (!Musique.isEmpty())
+        ButtonDefaut->setEnabled(true);
+    ButtonTemps->setEnabled(false);
+    Affiche_titre("*");
+}
+
+void TForm1::TimerTimer(QObject *)
+{
+    if (Joue) {
+        ProgressBar->setPosition(MediaPlayer->Position());
+        if (ProgressBar->Position() == MediaPlayer->Length()) {
+            // The end of the music: the player stays open, at its end.
+            showStopped();
+            Joue = 0;
+            Label_Joue->setCaption(QString());
+            if (!Musique.isEmpty())
+                ButtonDefaut->setEnabled(true);
+            ButtonTemps->setEnabled(false);
+            Affiche_titre("*");
+        }
+        releaseDueCaptions([this] { return MediaPlayer->Position(); },
+                           [this](const QByteArray &caption) { Affiche_titre(caption); });
+    }
+    idlePointerStep();
+    clockStep();
+}
+
+void TForm1::ButtonTempsClick(QObject *)
+{
+    ButtonTemps->setText(timeReadout(MediaPlayer->Position(), regionalDecimalPoint()));
+}

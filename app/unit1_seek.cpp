@@ -1,0 +1,67 @@
+// The start point: set from a press on the bar, nudged with the arrows, or taken from the
+// current position; while a music plays, a press or a nudge jumps there.
+#include "unit1.h"
+
+#include <audio/mediaplayer.h>
+#include <cues/cuecursor.h>
+#include <toolkit/progressbar.h>
+#include <toolkit/updown.h>
+
+#include <QPushButton>
+
+using namespace Unit1;
+
+namespace {
+
+// a * b / c with the product in 64 bits; a width or a length of 0 gives 0 instead of failing.
+int scaled(int a, int b, int c)
+{
+    return c != 0 ? int(int64_t(a) * b / c) : 0;
+}
+
+} // namespace
+
+void TForm1::updateDebutCaption()
+{
+    ButtonDebut->setText(QString::number(scaled(Debut, 100, ProgressBar->width()))
+                         + QLatin1Char('%'));
+}
+
+void TForm1::seekAndPlay()
+{
+    MediaPlayer->setPosition(scaled(MediaPlayer->Length(), Debut, ProgressBar->width()));
+    MediaPlayer->Play();
+    TimerTimer(this);
+}
+
+void TForm1::ButtonDebutClick(QObject *)
+{
+    if (!Joue)
+        return;
+    Debut = scaled(ProgressBar->Position(), ProgressBar->width(), MediaPlayer->Length());
+    updateDebutCaption();
+}
+
+void TForm1::ProgressBarMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int x, int)
+{
+    Debut = x;
+    updateDebutCaption();
+    if (MediaPlayer->Mode() != Audio::MediaMode::Playing)
+        return;
+    seekAndPlay();
+    rewindCaptions();
+}
+
+void TForm1::UpDownDebutChangingEx(QObject *, bool &, int, Toolkit::UpDownDirection direction)
+{
+    const int width = ProgressBar->width();
+    const int percent = scaled(Debut, 100, width);
+    if (direction == Toolkit::UpDownDirection::Up && percent < 99)
+        Debut += width / 100 + 1;
+    if (direction == Toolkit::UpDownDirection::Down && percent > 1)
+        Debut -= width / 100;
+    Attente_souris = 100;
+    updateDebutCaption();
+    if (MediaPlayer->Mode() == Audio::MediaMode::Playing)
+        seekAndPlay();
+}

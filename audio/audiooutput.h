@@ -1,0 +1,48 @@
+#pragma once
+
+#include "streamformat.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace Audio {
+
+// Where a stream's samples come from: fills data with up to maxBytes (whole frames) and returns
+// how many bytes it gave; 0 means there is nothing more to play.
+using SampleSource = std::function<qint64(char *data, qint64 maxBytes)>;
+
+// The device that TMediaPlayer plays through. The program always uses SinkAudioOutput; tests can
+// hand the player a VirtualAudioOutput, whose clock they move themselves.
+//
+// A stream runs from start() to stop(). While it runs, the output asks the source for samples by
+// itself whenever it has room, and its clock, playedUSecs(), counts the sound it has actually
+// played since start(), never the time that went by.
+class AudioOutput
+{
+public:
+    virtual ~AudioOutput() = default;
+
+    // Gets the device ready for this format, at Open, so that a start soon after is quick.
+    // False, with a message for the user in *why, when there is no device or it refuses the format.
+    virtual bool prepare(const StreamFormat &format, QString *why) = 0;
+    // Starts a new stream; its clock starts at 0. False when the device cannot start (errorText()).
+    virtual bool start(SampleSource source) = 0;
+    // Ends the stream at once and drops what it still held; the clock goes back to 0.
+    virtual void stop() = 0;
+    // Lets the device go, at Close; prepare() comes again before the next start().
+    virtual void release() = 0;
+
+    // Microseconds of this stream's sound that the device has played. After failed() it keeps
+    // the last value it had.
+    virtual qint64 playedUSecs() const = 0;
+    // The source had nothing more and the device has played everything it was given.
+    virtual bool finished() const = 0;
+    // The device failed under the stream (the audio server went away, say).
+    virtual bool failed() const = 0;
+    // What went wrong last, for the record; empty when nothing did.
+    virtual QString errorText() const = 0;
+};
+
+} // namespace Audio

@@ -1,0 +1,209 @@
+#include "mediaplayer.h"
+
+#include "sinkoutput.h"
+#include "wavdecoder.h"
+
+#include "toolkit/error.h"
+#include "toolkit/text.h"
+
+namespace Audio {
+
+namespace {
+
+QString fr(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Frames to play for a position in ms, rounded up so that the position read back is the one
+// asked for: (frames × 1000 / rate) truncates.
+int64_t frameAt(int64_t ms, int rate)
+{
+    return (ms * rate + 999) / 1000;
+}
+
+int msAt(int64_t frame, int rate)
+{
+    return int(frame * 1000 / rate);
+}
+
+} // namespace
+
+TMediaPlayer::TMediaPlayer(QObject *parent)
+    : TMediaPlayer(std::make_unique<SinkAudioOutput>(), parent)
+{
+}
+
+TMediaPlayer::TMediaPlayer(std::unique_ptr<AudioOutput> output, QObject *parent)
+    : QObject(parent)
+    , m_output(std::move(output))
+    , m_decoder(std::make_unique<WavDecoder>())
+{
+}
+
+TMediaPlayer::~TMediaPlayer()
+{
+    Close();
+}
+
+void TMediaPlayer::record(const QString &error) const
+{
+    if (!error.isEmpty())
+        m_lastError = error;
+}
+
+void TMediaPlayer::requireOpen(const char *operation) const
+{
+    if (!m_decoder->isOpen())
+        throw Toolkit::Error(
+            fr("Le lecteur n'a pas de fichier ouvert (%1).").arg(QLatin1String(operation)));
+}
+
+void TMediaPlayer::Open()
+{
+    Close();
+    const QString shown = Toolkit::decodeText(m_fileName);
+    const QString head = fr("Impossible d'ouvrir le fichier « %1 ».").arg(shown);
+    try {
+        m_decoder->open(m_fileName);
+    } catch (const OpenFailure &failure) {
+        throw Toolkit::Error(head + u'\n' + failure.cause);
+    }
+    QString why;
+    if (!m_output->prepare(m_decoder->format(), &why)) {
+        m_decoder->close();
+        throw Toolkit::Error(head + u'\n' + why);
+    }
+    m_base = 0;
+    m_ended = false;
+    m_playing = false;
+}
+
+void TMediaPlayer::Close()
+{
+    if (m_playing)
+        m_output->stop();
+    if (m_decoder->isOpen())
+        m_output->release();
+    m_decoder->close();
+    m_base = 0;
+    m_playing = false;
+    m_ended = false;
+}
+
+int64_t TMediaPlayer::framesPlayed() const
+{
+    // To the nearest frame: the output's clock counts whole microseconds, a little under the
+    // frames it played, and a Stop must resume on the very frame that comes next.
+    const int64_t usecs = m_output->playedUSecs();
+    const int rate = m_decoder->format().rate;
+    return usecs / 1000000 * rate + (usecs % 1000000 * rate + 500000) / 1000000;
+}
+
+// Notices the end of the music or the loss of the device; the caller polls.
+void TMediaPlayer::update() const
+{
+    if (!m_playing)
+        return;
+    if (m_output->failed()) {
+        m_base = std::min(m_base + framesPlayed(), m_decoder->frames());
+        m_playing = false;
+        record(m_output->errorText());
+        m_output->stop();
+    } else if (m_output->finished()) {
+        m_base = m_decoder->frames();
+        m_playing = false;
+        m_ended = true;
+        record(m_decoder->readError());
+        m_output->stop();
+    }
+}
+
+int64_t TMediaPlayer::currentFrame() const
+{
+    update();
+    if (m_ended)
+        return m_decoder->frames();
+    if (!m_playing)
+        return m_base;
+    return std::min(m_base + framesPlayed(), m_decoder->frames());
+}
+
+int TMediaPlayer::Position() const
+{
+    if (!m_decoder->isOpen())
+        return 0;
+    if (m_ended)
+        return Length();
+    return msAt(currentFrame(), m_decoder->format().rate);
+}
+
+int TMediaPlayer::Length() const
+{
+    requireOpen("Length");
+    return m_decoder->lengthMs();
+}
+
+MediaMode TMediaPlayer::Mode() const
+{
+    if (!m_decoder->isOpen())
+        return MediaMode::NotOpen;
+    update();
+    return m_playing ? MediaMode::Playing : MediaMode::Stopped;
+}
+
+void TMediaPlayer::haltStream()
+{
+    if (!m_playing)
+        return;
+    m_base = currentFrame();
+    if (m_playing) {
+        m_output->stop();
+        m_playing = false;
+    }
+}
+
+void TMediaPlayer::Play()
+{
+    requireOpen("Play");
+    update();
+    if (m_playing)
+        return;
+    if (m_ended || Position() >= Length()) {
+        m_base = 0;
+        m_ended = false;
+    }
+    if (!m_decoder->seek(m_base)) {
+        record(m_decoder->readError());
+        return;
+    }
+    WavDecoder *decoder = m_decoder.get();
+    const int frameBytes = decoder->format().bytesPerFrame();
+    SampleSource source = [decoder, frameBytes](char *data, qint64 maxBytes) -> qint64 {
+        return decoder->read(data, maxBytes / frameBytes) * frameBytes;
+    };
+    if (!m_output->start(std::move(source))) {
+        record(m_output->errorText());
+        return;
+    }
+    m_playing = true;
+}
+
+void TMediaPlayer::Stop()
+{
+    requireOpen("Stop");
+    haltStream();
+}
+
+void TMediaPlayer::setPosition(int position)
+{
+    requireOpen("Position");
+    haltStream();
+    m_ended = false;
+    const int rate = m_decoder->format().rate;
+    m_base = std::clamp<int64_t>(frameAt(std::max(position, 0), rate), 0, m_decoder->frames());
+    if (!m_decoder->seek(m_base))
+        record(m_decoder->readError());
+}
+
+} // namespace Audio

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "audiooutput.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace Audio {
+
+class WavDecoder;
+
+// Whether a play is under way. Callers only ask "== MediaMode::Playing".
+enum class MediaMode { NotOpen, Stopped, Playing };
+
+// The window's media player for wave audio. Positions and lengths are whole milliseconds.
+//
+// - Open() is synchronous: it closes a file still open, then opens FileName(); afterwards the
+//   position is 0 and nothing plays. When the file cannot be played it throws a Toolkit::Error
+//   whose French message names the file and the cause, and the player is left closed.
+// - Play() starts from the current position and returns at once; the music plays on by itself
+//   (the caller only polls). At the end of the music Play() starts from the beginning. Once a
+//   play has run to its end, Position() equals Length() and stays there, and Mode() is no longer
+//   Playing. The end of a file's data counts as its end, also when the file was cut short
+//   during the play.
+// - setPosition() is a seek that leaves the player stopped; a Play() must follow. A position
+//   beyond the length goes to the end.
+// - Play(), Stop(), setPosition() and Length() need an open file and throw a Toolkit::Error
+//   otherwise. A device error in them, or while reading, is only recorded (lastError()); the
+//   player carries on as if the operation had succeeded. Close() and Mode() never throw;
+//   Position() is 0 while no file is open.
+// - The position comes from the sound the device has played, never from the clock on the wall.
+//
+// The player plays on the thread it lives on, from that thread's event loop.
+//
+// Exit: destroying the player closes its file. Before the process ends, the program's entry
+// calls Audio::shutdownAudio() (shutdown.h) after its event loop, so that the audio device is
+// let go early enough: see there.
+class TMediaPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    // Plays through the system's default audio device.
+    explicit TMediaPlayer(QObject *parent = nullptr);
+    // Plays through the given output (tests hand it a VirtualAudioOutput).
+    explicit TMediaPlayer(std::unique_ptr<AudioOutput> output, QObject *parent = nullptr);
+    ~TMediaPlayer() override;
+
+    QByteArray FileName() const { return m_fileName; }
+    void setFileName(const QByteArray &fileName) { m_fileName = fileName; }
+
+    void Open();
+    void Close();
+    void Play();
+    void Stop();
+    int Position() const;
+    void setPosition(int position);
+    int Length() const;
+    MediaMode Mode() const;
+
+    // The last device or reading error that was only recorded; empty when none was.
+    QString lastError() const { return m_lastError; }
+    AudioOutput *output() const { return m_output.get(); }
+
+private:
+    void requireOpen(const char *operation) const;
+    void update() const;
+    int64_t currentFrame() const;
+    int64_t framesPlayed() const;
+    void haltStream();
+    void record(const QString &error) const;
+
+    QByteArray m_fileName;
+    std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<WavDecoder> m_decoder;
+    // The frame the current or last stream began at (while stopped: the position).
+    mutable int64_t m_base = 0;
+    mutable bool m_playing = false;
+    mutable bool m_ended = false;
+    mutable QString m_lastError;
+};
+
+} // namespace Audio

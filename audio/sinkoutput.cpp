@@ -1,0 +1,218 @@
+#include "sinkoutput.h"
+
+#include "shutdown.h"
+
+#include <QAudioSink>
+#include <QMediaDevices>
+
+namespace Audio {
+
+namespace {
+
+constexpr int FeedIntervalMs = 10;
+constexpr int BufferMs = 500;
+
+QString fr(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString stateText(QAudio::Error error)
+{
+    switch (error) {
+    case QAudio::OpenError:
+        return fr("la sortie audio a refusé de s'ouvrir");
+    case QAudio::IOError:
+        return fr("la sortie audio a refusé les données");
+    case QAudio::FatalError:
+        return fr("la sortie audio a disparu (serveur audio arrêté ?)");
+    default:
+        return fr("la sortie audio s'est arrêtée");
+    }
+}
+
+} // namespace
+
+SinkAudioOutput::SinkAudioOutput(const QByteArray &deviceId, QObject *parent)
+    : QObject(parent)
+    , m_deviceId(deviceId)
+{
+    // Connects to the audio server now, so that the first Open and Play do not pay for it.
+    m_device = findDevice();
+    m_timer.setInterval(FeedIntervalMs);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &SinkAudioOutput::feed);
+    registerOutput(this);
+}
+
+SinkAudioOutput::~SinkAudioOutput()
+{
+    unregisterOutput(this);
+    dropSink();
+}
+
+void SinkAudioOutput::dropSink()
+{
+    stop();
+    delete m_sink;
+    m_sink = nullptr;
+}
+
+QAudioDevice SinkAudioOutput::findDevice() const
+{
+    if (m_deviceId.isEmpty())
+        return QMediaDevices::defaultAudioOutput();
+    for (const QAudioDevice &device : QMediaDevices::audioOutputs())
+        if (device.id() == m_deviceId)
+            return device;
+    return QAudioDevice();
+}
+
+bool SinkAudioOutput::prepare(const StreamFormat &format, QString *why)
+{
+    stop();
+    m_error.clear();
+    const QAudioDevice device = findDevice();
+    if (device.isNull()) {
+        *why = fr("Aucune sortie audio n'est disponible : le serveur audio ne répond pas.");
+        m_error = *why;
+        return false;
+    }
+    QAudioFormat wanted;
+    wanted.setSampleRate(format.rate);
+    wanted.setChannelCount(format.channels);
+    wanted.setSampleFormat(format.kind == SampleKind::Int16 ? QAudioFormat::Int16
+                                                            : QAudioFormat::Float);
+    if (!device.isFormatSupported(wanted)) {
+        *why = fr("La sortie audio ne sait pas jouer ce format (%1 Hz, %2 canaux).")
+                   .arg(format.rate)
+                   .arg(format.channels);
+        m_error = *why;
+        return false;
+    }
+    if (m_sink && (device != m_device || wanted != m_format))
+        dropSink();
+    m_device = device;
+    m_format = wanted;
+    m_streamFormat = format;
+    if (!m_sink) {
+        m_sink = new QAudioSink(m_device, m_format, this);
+        m_sink->setBufferSize(m_format.bytesForDuration(qint64(BufferMs) * 1000));
+    }
+    return true;
+}
+
+bool SinkAudioOutput::start(SampleSource source)
+{
+    stop();
+    m_error.clear();
+    if (!m_sink) {
+        m_error = fr("la sortie audio n'est pas prête");
+        return false;
+    }
+    m_io = m_sink->start();
+    if (!m_io) {
+        m_error = stateText(m_sink->error());
+        return false;
+    }
+    m_source = std::move(source);
+    feed();
+    if (!m_failed)
+        m_timer.start();
+    return !m_failed;
+}
+
+void SinkAudioOutput::stop()
+{
+    m_timer.stop();
+    if (m_sink && m_io)
+        m_sink->stop();
+    m_io = nullptr;
+    m_source = nullptr;
+    m_pending.clear();
+    m_written = 0;
+    m_exhausted = false;
+    m_failed = false;
+    m_lastPlayed = 0;
+}
+
+void SinkAudioOutput::release()
+{
+    stop();
+}
+
+bool SinkAudioOutput::sinkFailed() const
+{
+    if (!m_sink || !m_io)
+        return false;
+    const QAudio::Error error = m_sink->error();
+    return error == QAudio::FatalError || error == QAudio::IOError || error == QAudio::OpenError
+        || m_sink->state() == QAudio::StoppedState;
+}
+
+void SinkAudioOutput::feed()
+{
+    if (!m_io || m_failed)
+        return;
+    if (sinkFailed()) {
+        m_failed = true;
+        m_error = stateText(m_sink->error());
+        m_timer.stop();
+        return;
+    }
+    playedUSecs(); // keeps the clock's last value, should the server vanish before the next look
+    const int frameBytes = m_streamFormat.bytesPerFrame();
+    for (;;) {
+        qint64 room = m_sink->bytesFree();
+        room -= room % frameBytes;
+        if (room <= 0)
+            break;
+        if (m_pending.isEmpty()) {
+            if (m_exhausted)
+                break;
+            m_pending.resize(room);
+            const qint64 got = m_source(m_pending.data(), room);
+            m_pending.resize(got > 0 ? got : 0);
+            if (got <= 0) {
+                m_exhausted = true;
+                break;
+            }
+        }
+        const qint64 n =
+            m_io->write(m_pending.constData(), std::min<qint64>(room, m_pending.size()));
+        if (n <= 0)
+            break;
+        m_written += n;
+        m_pending.remove(0, n);
+    }
+}
+
+qint64 SinkAudioOutput::writtenUSecs() const
+{
+    const qint64 frames = m_written / m_streamFormat.bytesPerFrame();
+    return frames / m_streamFormat.rate * 1000000
+        + frames % m_streamFormat.rate * 1000000 / m_streamFormat.rate;
+}
+
+qint64 SinkAudioOutput::playedUSecs() const
+{
+    if (m_failed || !m_sink || !m_io)
+        return m_lastPlayed;
+    const qint64 played = std::min(m_sink->processedUSecs(), writtenUSecs());
+    m_lastPlayed = std::max(m_lastPlayed, played);
+    return m_lastPlayed;
+}
+
+bool SinkAudioOutput::finished() const
+{
+    if (!m_io || m_failed || !m_exhausted || !m_pending.isEmpty())
+        return false;
+    return playedUSecs() >= writtenUSecs();
+}
+
+bool SinkAudioOutput::failed() const
+{
+    return m_failed || sinkFailed();
+}
+
+} // namespace Audio

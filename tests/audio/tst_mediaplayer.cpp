@@ -1,0 +1,650 @@
+// TMediaPlayer on the virtual output: formats, bad files and the guarantees the window relies
+// on, on a clock that moves only when the test says so.
+#include "audio/mediaplayer.h"
+#include "audio/virtualoutput.h"
+#include "toolkit/error.h"
+#include "toolkit/text.h"
+
+#include "fixture.h"
+#include "reference.h"
+#include "wavfile.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Audio::MediaMode;
+using Audio::TMediaPlayer;
+using Audio::VirtualAudioOutput;
+
+namespace {
+
+struct Rig
+{
+    VirtualAudioOutput *output;
+    std::unique_ptr<TMediaPlayer> player;
+};
+
+Rig makeRig()
+{
+    auto output = std::make_unique<VirtualAudioOutput>();
+    VirtualAudioOutput *raw = output.get();
+    return {raw, std::make_unique<TMediaPlayer>(std::move(output))};
+}
+
+double tone(int64_t frame, int channel)
+{
+    // Different on every channel, and not periodic over a block, so a misplaced block shows.
+    return 0.6 * std::sin(double(frame) * (0.013 + 0.007 * channel))
+        * std::cos(double(frame) * 0.0007);
+}
+
+bool writeTone(const QByteArray &path, int format, int rate, int channels, int frames)
+{
+    return writeWav(path, WavSpec{frames, rate, channels, format}, tone);
+}
+
+// Plays until the player says the play is over, in steps of stepMs of device time.
+void playOut(VirtualAudioOutput *output, TMediaPlayer &player, int stepMs = 10)
+{
+    for (int guard = 0; player.Mode() == MediaMode::Playing && guard < 100000; ++guard)
+        output->advance(qint64(stepMs) * 1000);
+}
+
+int64_t frameAt(int ms, int rate)
+{
+    return (int64_t(ms) * rate + 999) / 1000;
+}
+
+QString openError(TMediaPlayer &player)
+{
+    try {
+        player.Open();
+    } catch (const Toolkit::Error &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestMediaPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formats_data();
+    void formats();
+    void badFiles_data();
+    void badFiles();
+    void damagedButPlayable_data();
+    void damagedButPlayable();
+    void openClosesWhatWasOpen();
+    void positionCountsPlayedSoundOnly();
+    void endOfMusicStays();
+    void playAtLengthStartsOver_data();
+    void playAtLengthStartsOver();
+    void seekLeavesStopped();
+    void stopKeepsPlace();
+    void deviceLostIsOnlyRecorded();
+    void noFileOpen_data();
+    void noFileOpen();
+    void fileChangedDuringPlay_data();
+    void fileChangedDuringPlay();
+    void emptyMusic();
+};
+
+void TestMediaPlayer::formats_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("asFloat");
+
+    QTest::newRow("PCM u8 mono 8 kHz") << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 8000 << 1 << false;
+    QTest::newRow("PCM 16 stereo 44.1 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 44100 << 2 << false;
+    QTest::newRow("PCM 16 six channels 32 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 32000 << 6 << false;
+    QTest::newRow("PCM 24 stereo 96 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << 96000 << 2 << true;
+    QTest::newRow("PCM 32 mono 192 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_PCM_32) << 192000 << 1 << true;
+    QTest::newRow("float stereo 48 kHz") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 48000 << 2 << true;
+    QTest::newRow("double six channels 48 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_DOUBLE) << 48000 << 6 << true;
+    QTest::newRow("u-law mono 8 kHz") << (SF_FORMAT_WAV | SF_FORMAT_ULAW) << 8000 << 1 << false;
+    QTest::newRow("a-law stereo 22.05 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_ALAW) << 22050 << 2 << false;
+    QTest::newRow("IMA ADPCM mono 11.025 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM) << 11025 << 1 << false;
+    QTest::newRow("IMA ADPCM stereo 44.1 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM) << 44100 << 2 << false;
+    QTest::newRow("MS ADPCM stereo 22.05 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM) << 22050 << 2 << false;
+    QTest::newRow("GSM 6.10 mono 8 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_GSM610) << 8000 << 1 << false;
+    QTest::newRow("WAVEX PCM 16 six channels 48 kHz")
+        << (SF_FORMAT_WAVEX | SF_FORMAT_PCM_16) << 48000 << 6 << false;
+    QTest::newRow("WAVEX float stereo 96 kHz")
+        << (SF_FORMAT_WAVEX | SF_FORMAT_FLOAT) << 96000 << 2 << true;
+    QTest::newRow("RF64 PCM 16 stereo 44.1 kHz")
+        << (SF_FORMAT_RF64 | SF_FORMAT_PCM_16) << 44100 << 2 << false;
+    QTest::newRow("RF64 PCM 24 six channels 192 kHz")
+        << (SF_FORMAT_RF64 | SF_FORMAT_PCM_24) << 192000 << 6 << true;
+}
+
+// Each file opens with its exact length, plays its own frames from any seek point (forwards
+// and back, which for GSM 6.10 means reading again from the start), and ends at its length.
+void TestMediaPlayer::formats()
+{
+    QFETCH(int, format);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(bool, asFloat);
+
+    TreeFixture tree;
+    const int frames = rate * 13 / 10 + 7; // 1.3 s and a few frames: not a whole block
+    QVERIFY(writeTone("music.wav", format, rate, channels, frames));
+
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("music.wav");
+    player.Open();
+    // The encodings that work in blocks (ADPCM, GSM 6.10) end on a whole block: the length is
+    // that of every frame the file decodes to.
+    const int64_t decoded =
+        referenceFrames("music.wav", asFloat, 0).size() / (channels * (asFloat ? 4 : 2));
+    QVERIFY(decoded >= frames);
+    QCOMPARE(player.Length(), int(decoded * 1000 / rate));
+    QCOMPARE(player.Position(), 0);
+    QCOMPARE(player.Mode(), MediaMode::Stopped);
+    QCOMPARE(rig.output->format().rate, rate);
+    QCOMPARE(rig.output->format().channels, channels);
+    QCOMPARE(rig.output->format().kind == Audio::SampleKind::Float, asFloat);
+
+    const int length = player.Length();
+    for (const int ms : {700, 1, 333, 0, length - 3}) {
+        player.setPosition(ms);
+        QCOMPARE(player.Position(), ms);
+        QCOMPARE(player.Mode(), MediaMode::Stopped);
+        player.Play();
+        rig.output->advance(150000);
+        const QByteArray expected =
+            referenceFrames("music.wav", asFloat, frameAt(ms, rate), rig.output->playedFrames());
+        QVERIFY2(!expected.isEmpty(), qPrintable(QString::number(ms)));
+        QVERIFY2(rig.output->played() == expected,
+                 qPrintable(QStringLiteral("from %1 ms").arg(ms)));
+        player.Stop();
+    }
+    player.setPosition(900);
+    player.Play();
+    playOut(rig.output, player);
+    QCOMPARE(rig.output->played(), referenceFrames("music.wav", asFloat, frameAt(900, rate)));
+    QCOMPARE(player.Position(), length);
+    QCOMPARE(player.lastError(), QString());
+}
+
+void TestMediaPlayer::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("contents"); // "<folder>", "<fifo>", "<none>" or the bytes
+    QTest::addColumn<QString>("cause");
+
+    QByteArray random(6000, 0);
+    quint32 seed = 12345;
+    for (char &c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    QTest::newRow("missing") << QByteArray("absent.wav") << QByteArray("<none>")
+                             << "Ce fichier n'existe pas.";
+    QTest::newRow("missing, Latin-1 name")
+        << QByteArray("caf\xe9.wav") << QByteArray("<none>") << "Ce fichier n'existe pas.";
+    QTest::newRow("in a missing folder")
+        << QByteArray("Valses/lente.wav") << QByteArray("<none>") << "Ce fichier n'existe pas.";
+    QTest::newRow("folder") << QByteArray("dossier.wav") << QByteArray("<folder>")
+                            << "C'est un dossier, pas un fichier son.";
+    QTest::newRow("fifo") << QByteArray("tube.wav") << QByteArray("<fifo>")
+                          << "Ce n'est pas un fichier ordinaire.";
+    QTest::newRow("empty") << QByteArray("vide.wav") << QByteArray() << "Le fichier est vide.";
+    QTest::newRow("text") << QByteArray("texte.wav")
+                          << QByteArray("0 Bonjour\n80 Un, deux, trois\n").repeated(30)
+                          << "Ce n'est pas un fichier son WAV.";
+    QTest::newRow("random bytes") << QByteArray("hasard.wav") << random
+                                  << "Ce n'est pas un fichier son WAV.";
+    QTest::newRow("header cut short") << QByteArray("coupe.wav") << QByteArray("<header>")
+                                      << "Ce fichier WAV est endommagé ou incomplet.";
+    QTest::newRow("AIFF renamed") << QByteArray("aiff.wav") << QByteArray("<aiff>")
+                                  << "C'est un fichier AIFF";
+    QTest::newRow("FLAC renamed") << QByteArray("flac.wav") << QByteArray("<flac>")
+                                  << "C'est un fichier FLAC";
+    QTest::newRow("Ogg renamed") << QByteArray("ogg.wav") << QByteArray("<ogg>")
+                                 << "C'est un fichier OGG";
+    QTest::newRow("AU renamed") << QByteArray("au.wav") << QByteArray("<au>")
+                                << "C'est un fichier AU";
+    QTest::newRow("W64 renamed") << QByteArray("w64.wav") << QByteArray("<w64>")
+                                 << "C'est un fichier W64";
+    QTest::newRow("no audio device") << QByteArray("bon.wav") << QByteArray("<nodevice>")
+                                     << "Aucune sortie audio n'est disponible";
+}
+
+// Open raises a French message that names the file and the cause, and leaves the player closed
+// (also when another file was open before).
+void TestMediaPlayer::badFiles()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, cause);
+
+    TreeFixture tree;
+    QVERIFY(writeTone("avant.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    const std::map<QByteArray, int> others = {
+        {"<aiff>", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"<flac>", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"<ogg>", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"<au>", SF_FORMAT_AU | SF_FORMAT_PCM_16},
+        {"<w64>", SF_FORMAT_W64 | SF_FORMAT_PCM_16},
+    };
+    if (contents == "<folder>") {
+        tree.addFolder(name);
+    } else if (contents == "<fifo>") {
+        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    } else if (contents == "<header>") {
+        QVERIFY(writeTone("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800));
+        tree.add(name, tree.contents("full.wav").left(30));
+    } else if (contents == "<nodevice>") {
+        QVERIFY(writeTone(name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800));
+        rig.output->setDeviceAvailable(false);
+    } else if (others.count(contents)) {
+        QVERIFY(writeTone(name, others.at(contents), 44100, 2, 44100));
+    } else if (contents != "<none>") {
+        tree.add(name, contents);
+    }
+
+    if (contents != "<nodevice>") {
+        player.setFileName("avant.wav");
+        player.Open();
+        player.Play();
+    }
+    player.setFileName(name);
+    const QString message = openError(player);
+    QVERIFY2(message.startsWith(QStringLiteral("Impossible d'ouvrir le fichier « %1 ».\n")
+                                    .arg(Toolkit::decodeText(name))),
+             qPrintable(message));
+    QVERIFY2(message.contains(cause), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("Code d'erreur inconnu")));
+    QCOMPARE(player.Mode(), MediaMode::NotOpen);
+    QCOMPARE(player.Position(), 0);
+    QVERIFY(!rig.output->isRunning());
+    QCOMPARE(player.FileName(), name);
+}
+
+void TestMediaPlayer::damagedButPlayable_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<int>("length");
+
+    // 48000 frames of 4 bytes after a 44-byte header, cut after 36000 frames.
+    QTest::newRow("data cut short") << QByteArray("cut") << 750;
+    // 2 GB of silence whose pages were never written.
+    QTest::newRow("sparse 2 GB") << QByteArray("sparse") << int(int64_t(536870000) * 1000 / 48000);
+}
+
+// A file cut short in its data opens with the length of what is there; a huge file opens as
+// quickly as any and seeks to its far end.
+void TestMediaPlayer::damagedButPlayable()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, length);
+
+    TreeFixture tree;
+    if (kind == "cut") {
+        QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000));
+        QCOMPARE(::truncate("music.wav", 44 + 36000 * 4), 0);
+    } else {
+        QVERIFY(writeSparseWav("music.wav", 48000, 2, 536870000));
+    }
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("music.wav");
+    player.Open();
+    QCOMPARE(player.Length(), length);
+    player.setPosition(length - 100);
+    QCOMPARE(player.Position(), length - 100);
+    player.Play();
+    playOut(rig.output, player);
+    QCOMPARE(player.Position(), length);
+    if (kind == "cut") {
+        QCOMPARE(rig.output->played(),
+                 referenceFrames("music.wav", false, frameAt(length - 100, 48000)));
+    } else {
+        const int64_t frames = 536870000 - frameAt(length - 100, 48000);
+        QCOMPARE(rig.output->played(), QByteArray(frames * 4, '\0'));
+    }
+}
+
+void TestMediaPlayer::openClosesWhatWasOpen()
+{
+    TreeFixture tree;
+    QVERIFY(writeTone("a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100 * 2));
+    QVERIFY(writeTone("b.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 22050));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("a.wav");
+    player.Open();
+    player.Play();
+    rig.output->advance(300000);
+    QCOMPARE(player.Position(), 300);
+
+    player.setFileName("b.wav");
+    player.Open();
+    QCOMPARE(player.Mode(), MediaMode::Stopped);
+    QCOMPARE(player.Position(), 0);
+    QCOMPARE(player.Length(), 1000);
+    QVERIFY(!rig.output->isRunning());
+    QCOMPARE(rig.output->format().rate, 22050);
+    player.Play();
+    rig.output->advance(100000);
+    QCOMPARE(rig.output->played(), referenceFrames("b.wav", true, 0, 2205));
+}
+
+// While the device runs dry the position stands still, whatever time goes by, and the sound
+// goes on from where it stopped, without a gap or a repeat.
+void TestMediaPlayer::positionCountsPlayedSoundOnly()
+{
+    TreeFixture tree;
+    QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000 * 3));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("music.wav");
+    player.Open();
+    player.setPosition(100);
+    player.Play();
+    rig.output->advance(250000);
+    QCOMPARE(player.Position(), 350);
+    QCOMPARE(player.Mode(), MediaMode::Playing);
+
+    rig.output->setStarved(true);
+    rig.output->advance(2000000); // plays the half second it holds, then runs dry
+    QCOMPARE(player.Position(), 850);
+    rig.output->advance(1000000);
+    QCOMPARE(player.Position(), 850);
+    QCOMPARE(player.Mode(), MediaMode::Playing);
+
+    rig.output->setStarved(false);
+    rig.output->advance(150000);
+    QCOMPARE(player.Position(), 1000);
+    QCOMPARE(rig.output->played(), referenceFrames("music.wav", false, 4800, 48000 * 9 / 10));
+}
+
+// After a play has run to its end the position is the length and stays there, the mode is no
+// longer playing, and the next Play starts from the beginning.
+void TestMediaPlayer::endOfMusicStays()
+{
+    TreeFixture tree;
+    QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100 + 17));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("music.wav");
+    player.Open();
+    QCOMPARE(player.Length(), 1000);
+    player.Play();
+    playOut(rig.output, player, 7);
+    QCOMPARE(player.Position(), 1000);
+    QCOMPARE(player.Mode(), MediaMode::Stopped);
+    rig.output->advance(500000);
+    QCOMPARE(player.Position(), 1000);
+    player.Stop();
+    QCOMPARE(player.Position(), 1000);
+
+    player.Play();
+    QCOMPARE(player.Mode(), MediaMode::Playing);
+    rig.output->advance(20000);
+    QCOMPARE(player.Position(), 20);
+    QCOMPARE(rig.output->played(), referenceFrames("music.wav", false, 0, 882));
+}
+
+void TestMediaPlayer::playAtLengthStartsOver_data()
+{
+    QTest::addColumn<int>("seek");
+    QTest::addColumn<int>("position");
+
+    // 1.5 s at 44.1 kHz and 13 frames: the length 1500 ms is 66150 frames, 13 short of the end.
+    QTest::newRow("at the length") << 1500 << 1500;
+    QTest::newRow("beyond the length") << 99999 << 1500;
+    QTest::newRow("far beyond") << 2147483647 << 1500;
+    QTest::newRow("negative") << -40 << 0;
+}
+
+// A seek to the length, or beyond it, leaves the position at the length, and Play then starts
+// from the beginning; a negative seek goes to 0.
+void TestMediaPlayer::playAtLengthStartsOver()
+{
+    QFETCH(int, seek);
+    QFETCH(int, position);
+
+    TreeFixture tree;
+    QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 66163));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("music.wav");
+    player.Open();
+    QCOMPARE(player.Length(), 1500);
+    player.setPosition(seek);
+    QCOMPARE(player.Position(), position);
+    player.Play();
+    rig.output->advance(50000);
+    QCOMPARE(player.Position(), 50);
+    QCOMPARE(rig.output->played(), referenceFrames("music.wav", false, 0, 2205));
+}
+
+void TestMediaPlayer::seekLeavesStopped()
+{
+    TreeFixture tree;
+    QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000 * 2));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("music.wav");
+    player.Open();
+    player.Play();
+    rig.output->advance(400000);
+    player.setPosition(1500);
+    QCOMPARE(player.Mode(), MediaMode::Stopped);
+    QVERIFY(!rig.output->isRunning());
+    rig.output->advance(400000);
+    QCOMPARE(player.Position(), 1500);
+    player.setPosition(200);
+    QCOMPARE(player.Position(), 200);
+    player.Play();
+    rig.output->advance(100000);
+    QCOMPARE(player.Position(), 300);
+    QCOMPARE(rig.output->played(), referenceFrames("music.wav", false, 9600, 4800));
+}
+
+void TestMediaPlayer::stopKeepsPlace()
+{
+    TreeFixture tree;
+    QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 44100, 2, 44100 * 2));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("music.wav");
+    player.Open();
+    player.Play();
+    rig.output->advance(123000);
+    player.Stop();
+    QCOMPARE(player.Mode(), MediaMode::Stopped);
+    // 123 ms of device time at 44.1 kHz is 5424 frames (5424.3 rounded down): 122.99 ms.
+    QCOMPARE(player.Position(), 122);
+    rig.output->advance(1000000);
+    QCOMPARE(player.Position(), 122);
+    player.Play();
+    rig.output->advance(77000);
+    QCOMPARE(player.Position(), 199);
+    QCOMPARE(rig.output->played(),
+             referenceFrames("music.wav", false, 5424, rig.output->playedFrames()));
+}
+
+// The device going away under a play is only recorded: the position stays where the sound
+// stopped, and Play, Stop and a seek go on without raising.
+void TestMediaPlayer::deviceLostIsOnlyRecorded()
+{
+    TreeFixture tree;
+    QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000 * 2));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("music.wav");
+    player.Open();
+    player.Play();
+    rig.output->advance(200000);
+    rig.output->loseDevice();
+    rig.output->advance(200000);
+    QCOMPARE(player.Position(), 200);
+    QVERIFY(player.Mode() != MediaMode::Playing);
+    QVERIFY(!player.lastError().isEmpty());
+
+    player.Play();
+    QVERIFY(player.Mode() != MediaMode::Playing);
+    QCOMPARE(player.Position(), 200);
+    player.setPosition(1000);
+    player.Play();
+    player.Stop();
+    QCOMPARE(player.Position(), 1000);
+    player.Close();
+    QCOMPARE(player.Mode(), MediaMode::NotOpen);
+
+    rig.output->setDeviceAvailable(true);
+    player.Open();
+    player.Play();
+    rig.output->advance(10000);
+    QCOMPARE(player.Position(), 10);
+}
+
+void TestMediaPlayer::noFileOpen_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<bool>("raises");
+
+    QTest::newRow("Play") << QByteArray("Play") << true;
+    QTest::newRow("Stop") << QByteArray("Stop") << true;
+    QTest::newRow("seek") << QByteArray("seek") << true;
+    QTest::newRow("Length") << QByteArray("Length") << true;
+    QTest::newRow("Close") << QByteArray("Close") << false;
+    QTest::newRow("Mode") << QByteArray("Mode") << false;
+    QTest::newRow("Position") << QByteArray("Position") << false;
+}
+
+// Before the first Open and after a Close.
+void TestMediaPlayer::noFileOpen()
+{
+    QFETCH(QByteArray, operation);
+    QFETCH(bool, raises);
+
+    TreeFixture tree;
+    QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 8000));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    for (int round = 0; round < 2; ++round) {
+        bool raised = false;
+        try {
+            if (operation == "Play")
+                player.Play();
+            else if (operation == "Stop")
+                player.Stop();
+            else if (operation == "seek")
+                player.setPosition(10);
+            else if (operation == "Length")
+                player.Length();
+            else if (operation == "Close")
+                player.Close();
+            else if (operation == "Mode")
+                QCOMPARE(player.Mode(), MediaMode::NotOpen);
+            else
+                QCOMPARE(player.Position(), 0);
+        } catch (const Toolkit::Error &e) {
+            raised = true;
+            QVERIFY(!e.message().isEmpty());
+        }
+        QCOMPARE(raised, raises);
+        player.setFileName("music.wav");
+        player.Open();
+        player.Play();
+        player.Close();
+    }
+    QVERIFY(!rig.output->isRunning());
+}
+
+void TestMediaPlayer::fileChangedDuringPlay_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<bool>("whole");
+
+    QTest::newRow("deleted") << QByteArray("delete") << true;
+    QTest::newRow("renamed") << QByteArray("rename") << true;
+    QTest::newRow("cut short") << QByteArray("truncate") << false;
+    QTest::newRow("emptied") << QByteArray("empty") << false;
+}
+
+// A file deleted or renamed during a play plays on to its end; one cut short ends where its data
+// ends, which counts as the end of the music (the position goes to the length).
+void TestMediaPlayer::fileChangedDuringPlay()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(bool, whole);
+
+    TreeFixture tree;
+    const int frames = 48000 * 3;
+    QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, frames));
+    const QByteArray original = referenceFrames("music.wav", false, 0);
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("music.wav");
+    player.Open();
+    player.Play();
+    rig.output->advance(300000);
+    if (change == "delete")
+        tree.remove("music.wav");
+    else if (change == "rename")
+        QCOMPARE(::rename("music.wav", "autre.wav"), 0);
+    else
+        QCOMPARE(::truncate("music.wav", change == "empty" ? 0 : 44 + 48000 * 4), 0);
+    playOut(rig.output, player);
+    QCOMPARE(player.Mode(), MediaMode::Stopped);
+    QCOMPARE(player.Position(), 3000);
+    if (whole) {
+        QCOMPARE(rig.output->played(), original);
+        QCOMPARE(player.lastError(), QString());
+    } else {
+        QVERIFY(rig.output->played().size() < original.size());
+        QVERIFY(original.startsWith(rig.output->played()));
+        QVERIFY(!player.lastError().isEmpty());
+    }
+}
+
+// A WAV file without a frame: length 0, and a Play ends at once.
+void TestMediaPlayer::emptyMusic()
+{
+    TreeFixture tree;
+    QVERIFY(writeTone("rien.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0));
+    Rig rig = makeRig();
+    TMediaPlayer &player = *rig.player;
+    player.setFileName("rien.wav");
+    player.Open();
+    QCOMPARE(player.Length(), 0);
+    QCOMPARE(player.Position(), 0);
+    player.Play();
+    rig.output->advance(10000);
+    QVERIFY(player.Mode() != MediaMode::Playing);
+    QCOMPARE(player.Position(), 0);
+    player.setPosition(500);
+    QCOMPARE(player.Position(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestMediaPlayer)
+#include "tst_mediaplayer.moc"
