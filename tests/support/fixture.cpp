@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "treelisting.h"
+
 #include <QTest>
 
 #include <algorithm>
@@ -85,8 +87,11 @@ TreeFixture::~TreeFixture()
         }
         ::closedir(dir);
     };
-    if (!root.isEmpty())
+    if (!root.isEmpty()) {
         unlock(root);
+        // QTemporaryDir cannot remove names that are not UTF-8.
+        removeTree(root);
+    }
 }
 
 void TreeFixture::add(const QByteArray &path, const QByteArray &contents)
