@@ -14,6 +14,8 @@ if [[ ${1:-} == --test ]]; then
         xvfb xauth openbox xdotool x11-utils imagemagick
         dbus dbus-x11 at-spi2-core python3 python3-pyatspi
         bindfs  # a FUSE file system that refuses the no-replace rename, for the rename tests
+        appstream desktop-file-utils  # validate the desktop entry and the AppStream metainfo
+        xdg-user-dirs                 # names the music folder that the launcher starts in
     )
 fi
 
