@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with --test, testing) the player needs.
+# Installs the Debian packages that building (and, with --test, testing, or with --package,
+# packaging) the player needs.
 # Does nothing when they are all there already.
 set -euo pipefail
 
@@ -17,6 +18,9 @@ if [[ ${1:-} == --test ]]; then
         appstream desktop-file-utils  # validate the desktop entry and the AppStream metainfo
         xdg-user-dirs                 # names the music folder that the launcher starts in
     )
+fi
+if [[ ${1:-} == --package ]]; then
+    packages+=(dpkg-dev lintian)  # dpkg-shlibdeps finds the package's dependencies, lintian checks it
 fi
 
 missing=()
