@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with --test, testing) the player needs.
+# Installs the Debian packages that building (and, with --test, testing, or with --package,
+# packaging) the player needs.
 # Does nothing when they are all there already.
 set -euo pipefail
 
@@ -14,7 +15,12 @@ if [[ ${1:-} == --test ]]; then
         xvfb xauth openbox xdotool x11-utils imagemagick
         dbus dbus-x11 at-spi2-core python3 python3-pyatspi
         bindfs  # a FUSE file system that refuses the no-replace rename, for the rename tests
+        appstream desktop-file-utils  # validate the desktop entry and the AppStream metainfo
+        xdg-user-dirs                 # names the music folder that the launcher starts in
     )
+fi
+if [[ ${1:-} == --package ]]; then
+    packages+=(dpkg-dev lintian)  # dpkg-shlibdeps finds the package's dependencies, lintian checks it
 fi
 
 missing=()
