@@ -7,6 +7,8 @@
 int main(int argc, char **argv)
 {
     Toolkit::TApplication application(argc, argv);
+    // Ties the window to its desktop entry (on Wayland the entry gives it its icon and name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Velmaro"));
     try {
         Form1 = new TForm1;
         Form1->showMaximisedOnScreen();
