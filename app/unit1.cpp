@@ -154,6 +154,9 @@ void TForm1::buildControls()
     LabelHorloge->setCaption(QStringLiteral("20:00"));
     // The clock takes its clicks and does nothing with them.
     LabelHorloge->setAttribute(Qt::WA_NoMousePropagation);
+    // Until its text next changes the clock keeps the layout's 45 pixels, less than its font
+    // needs: centring keeps the digits whole meanwhile.
+    LabelHorloge->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     // Windowed controls lie above the labels; among the labels a later one lies above.
     LabelHorloge->lower();
