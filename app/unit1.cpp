@@ -86,6 +86,8 @@ TForm1::TForm1(QWidget *owner)
 
     Repertoires = new TRepertoires(this);
     Fichiers = new TFichiers(this);
+    Repertoires->setObjectName(QStringLiteral("Repertoires"));
+    Fichiers->setObjectName(QStringLiteral("Fichiers"));
     Fichiers->setSorted(true);
     Repertoires->Liste_fichiers = Fichiers;
     Repertoires->Edit_chemin = Edit_repertoire;
