@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "fusemount.h"
 #include "lockedfolder.h"
+#include "renameplace.h"
 #include "treelisting.h"
 
 #include "library/defaultmarking.h"
@@ -19,51 +20,8 @@
 
 namespace {
 
-// How the renames are done: with the no-replace rename, by the link-then-unlink way forced, or
-// on a file system that refuses the no-replace rename and so takes the other way by itself.
-enum class Way { Rename, Fallback, Fuse };
-
 const std::pair<Way, const char *> allWays[] = {
     {Way::Rename, "renameat2"}, {Way::Fallback, "link+unlink"}, {Way::Fuse, "bindfs"}};
-
-// Where a test's tree lives: in src/ of a temporary folder, reached through mnt/, a bindfs mount
-// of src/, on the FUSE way.
-class Place
-{
-public:
-    explicit Place(Way way)
-        : m_fixture({"src/", "mnt/"})
-    {
-        Toolkit::forceRenameFallbackForTests(way == Way::Fallback);
-        if (way == Way::Fuse) {
-            m_mount.emplace(m_fixture.root() + "/src", m_fixture.root() + "/mnt");
-            m_base = "mnt/";
-        }
-    }
-    ~Place()
-    {
-        Toolkit::forceRenameFallbackForTests(false);
-        // Names that are not UTF-8 are beyond QTemporaryDir's own clean-up.
-        removeTree(m_base);
-    }
-
-    QByteArray whyNot() const
-    {
-        if (!m_fixture.isValid())
-            return "no temporary folder";
-        if (m_mount && !m_mount->isMounted())
-            return m_mount->whyNot();
-        if (m_mount && !m_mount->refusesNoReplace())
-            return "this bindfs accepts RENAME_NOREPLACE, so it does not reach the other way";
-        return {};
-    }
-    QByteArray base() const { return m_base; }
-
-private:
-    TreeFixture m_fixture;
-    std::optional<FuseMount> m_mount;
-    QByteArray m_base = "src/";
-};
 
 // The renames done in one folder, in order, as the kernel reports them: a rename is a move
 // out and a move in; the other way is a new name and then the old one gone.

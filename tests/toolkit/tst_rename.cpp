@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "fusemount.h"
 #include "lockedfolder.h"
+#include "renameplace.h"
 #include "treelisting.h"
 
 #include "toolkit/rename.h"
@@ -14,51 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// How a row renames: with the no-replace rename, by the link-then-unlink way forced, or on a
-// file system that refuses the no-replace rename and so takes the other way by itself.
-enum class Way { Rename, Fallback, Fuse };
-
-// The rows' entries live in src/; on the FUSE way they are reached through mnt/, a bindfs
-// mount of src/.
-class Place
-{
-public:
-    explicit Place(Way way)
-        : m_fixture({"src/", "mnt/"})
-    {
-        Toolkit::forceRenameFallbackForTests(way == Way::Fallback);
-        if (way == Way::Fuse) {
-            m_mount.emplace(m_fixture.root() + "/src", m_fixture.root() + "/mnt");
-            m_base = "mnt/";
-        }
-    }
-    ~Place()
-    {
-        Toolkit::forceRenameFallbackForTests(false);
-        // Names that are not UTF-8 are beyond QTemporaryDir's own clean-up.
-        removeTree(m_base);
-    }
-
-    // Empty when the place can be used.
-    QByteArray whyNot() const
-    {
-        if (!m_fixture.isValid())
-            return "no temporary folder";
-        if (m_mount && !m_mount->isMounted())
-            return m_mount->whyNot();
-        if (m_mount && !m_mount->refusesNoReplace())
-            return "this bindfs accepts RENAME_NOREPLACE, so it does not reach the other way";
-        return {};
-    }
-    QByteArray base() const { return m_base; }
-    QByteArray backing() const { return "src/"; }
-
-private:
-    TreeFixture m_fixture;
-    std::optional<FuseMount> m_mount;
-    QByteArray m_base = "src/";
-};
 
 // "a" a file holding its own name, "d/" a folder, "l@t" a symbolic link to t, "b=a" a second
 // name of the file a.
