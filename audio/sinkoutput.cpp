@@ -175,6 +175,7 @@ void SinkAudioOutput::feed()
             m_pending.resize(got > 0 ? got : 0);
             if (got <= 0) {
                 m_exhausted = true;
+                startShortStream();
                 break;
             }
         }
@@ -185,6 +186,16 @@ void SinkAudioOutput::feed()
         m_written += n;
         m_pending.remove(0, n);
     }
+}
+
+// The server holds a new stream back until its buffer is full; one that ends before that (a
+// short file, a start point near the end) must be started by hand, which resume() does.
+void SinkAudioOutput::startShortStream()
+{
+    if (m_written >= m_sink->bufferSize() || m_written == 0)
+        return;
+    m_sink->suspend();
+    m_sink->resume();
 }
 
 qint64 SinkAudioOutput::writtenUSecs() const
