@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,25 +65,31 @@ public:
         if (data.isEmpty())
             return;
         const double t = nowMs();
-        m_data += data;
-        const double frames = double(m_data.size() / 4);
+        m_pending += data;
+        const qsizetype whole = m_pending.size() / 4 * 4;
+        const size_t at = m_samples.size();
+        m_samples.resize(at + size_t(whole / 2));
+        std::memcpy(m_samples.data() + at, m_pending.constData(), size_t(whole));
+        m_pending.remove(0, whole);
+        const double frames = double(m_samples.size() / 2);
         m_arrivals.push_back({t, frames});
-        m_origin = std::min(m_origin, t - frames * 1000.0 / Rate);
+        m_offsets.push_back(t - frames * 1000.0 / Rate);
+        // A low percentile rather than the minimum: after a rewind the server re-sends what it
+        // had already rendered, in a burst faster than real time.
+        if (m_offsets.size() % 64 == 1 || m_offsets.size() < 64) {
+            std::vector<double> sorted = m_offsets;
+            std::sort(sorted.begin(), sorted.end());
+            m_origin = sorted[sorted.size() / 20];
+        }
     }
     void waitForSound()
     {
-        while (m_data.size() < 48000)
+        while (m_samples.size() < 24000)
             pump(100);
     }
-    qsizetype frames() const { return m_data.size() / 4; }
-    int16_t left(qsizetype frame) const
-    {
-        return reinterpret_cast<const int16_t *>(m_data.constData())[frame * 2];
-    }
-    int16_t right(qsizetype frame) const
-    {
-        return reinterpret_cast<const int16_t *>(m_data.constData())[frame * 2 + 1];
-    }
+    qsizetype frames() const { return qsizetype(m_samples.size() / 2); }
+    int16_t left(qsizetype frame) const { return m_samples[size_t(frame) * 2]; }
+    int16_t right(qsizetype frame) const { return m_samples[size_t(frame) * 2 + 1]; }
     // The wall time (ms) at which a recorded frame sounded.
     double timeOf(qsizetype frame) const { return m_origin + double(frame) * 1000.0 / Rate; }
     qsizetype frameAtTime(double t) const { return qsizetype((t - m_origin) * Rate / 1000.0); }
@@ -106,8 +113,10 @@ public:
 
 private:
     QProcess m_process;
-    QByteArray m_data;
+    QByteArray m_pending;
+    std::vector<int16_t> m_samples;
     std::vector<std::pair<double, double>> m_arrivals;
+    std::vector<double> m_offsets;
     double m_origin = 1e300;
 };
 
@@ -225,7 +234,7 @@ void benchPosition(const Sink &sink, int seconds)
     });
     player.Stop();
     spin(300, [&] { monitor.pump(); });
-    std::vector<double> errors;
+    std::vector<double> errors, signedErrors;
     for (const auto &[t, position] : readings) {
         const qsizetype n = monitor.frameAtTime(t);
         if (n < 0 || n >= monitor.frames() || position < 100)
@@ -233,9 +242,14 @@ void benchPosition(const Sink &sink, int seconds)
         const int64_t heard = frameIndexOf(monitor.left(n), monitor.right(n));
         if (heard <= 0)
             continue;
-        errors.push_back(std::abs(double(position) - double(heard) * 1000.0 / Rate));
+        const double error = double(position) - double(heard) * 1000.0 / Rate;
+        errors.push_back(std::abs(error));
+        signedErrors.push_back(error);
     }
     const auto delays = monitor.deliveryDelays();
+    std::printf("position minus sound over %d s: median %+.1f ms, p1 %+.1f ms, p99 %+.1f ms\n",
+                seconds, percentile(signedErrors, 0.5), percentile(signedErrors, 0.01),
+                percentile(signedErrors, 0.99));
     std::printf("position error over %d s (%zu readings): median %.1f ms, p99 %.1f ms; "
                 "the measurement's own spread (monitor delivery): median %.1f ms, p99 %.1f ms\n",
                 seconds, errors.size(), percentile(errors, 0.5), percentile(errors, 0.99),
@@ -298,11 +312,13 @@ void benchMemory()
         }
         player.Stop();
         player.Close();
-        return double(peak - idle) / 1024.0;
+        return double(peak - idle);
     };
     growth("small.wav");
     const double small = growth("small.wav"), huge = growth("huge.wav");
-    std::printf("memory growth while playing: 2 GB file %.2f MB; 1 MB file %.2f MB\n", huge, small);
+    std::printf(
+        "memory growth (peak RSS while playing minus idle): 2 GB file %.0f KB; 1 MB file %.0f KB\n",
+        huge, small);
 }
 
 double cpuMs(int who)
@@ -326,7 +342,7 @@ void benchCpu(const Sink &sink, int seconds)
     const double c0 = cpuMs(RUSAGE_SELF), t0 = nowMs();
     player.Play();
     while (player.Mode() == MediaMode::Playing)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ours = (cpuMs(RUSAGE_SELF) - c0) / ((nowMs() - t0) / 1000.0);
     player.Close();
 

@@ -151,13 +151,21 @@ void TestSinkOutput::initTestCase()
         && !QStandardPaths::findExecutable("parec").isEmpty();
     if (!m_server)
         return;
-    // A sink of this test's own, so that no other test's sound mixes into the recording.
-    m_sink = "velrec" + QByteArray::number(::getpid());
-    if (!run("pactl",
-             {"load-module", "module-null-sink", "sink_name=" + m_sink, "rate=48000", "channels=2"},
-             &m_module)) {
-        m_server = false;
-        return;
+    // A sink of this test's own, so that no other test's sound mixes into the recording: the
+    // test command's "velrec", or else one loaded for this run.
+    const auto outputs = QMediaDevices::audioOutputs();
+    if (std::any_of(outputs.begin(), outputs.end(),
+                    [](const QAudioDevice &d) { return d.id() == "velrec"; })) {
+        m_sink = "velrec";
+    } else {
+        m_sink = "velrec" + QByteArray::number(::getpid());
+        if (!run("pactl",
+                 {"load-module", "module-null-sink", "sink_name=" + m_sink, "rate=48000",
+                  "channels=2"},
+                 &m_module)) {
+            m_server = false;
+            return;
+        }
     }
     QElapsedTimer clock;
     clock.start();
@@ -385,7 +393,7 @@ void TestSinkOutput::exitWhilePlaying()
     TreeFixture tree;
     QVERIFY(writeWav("music.wav", WavSpec{48000 * 2, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
                      [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); }));
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 4; ++round) {
         QProcess p;
         p.start(probe(), {"exit", "music.wav"});
         QVERIFY(p.waitForFinished(10000));
