@@ -113,6 +113,9 @@ bool waitUntilDone(TMediaPlayer &player, int ms)
     return player.Mode() != MediaMode::Playing;
 }
 
+// QSKIP must stand in the test function itself, which it leaves.
+const char NoServer[] = "no audio server to play into (scripts/test.sh starts one)";
+
 QString probe()
 {
     return QStringLiteral(AUDIO_PROBE);
@@ -136,8 +139,6 @@ private slots:
     void exitWhilePlaying();
 
 private:
-    void requireServer();
-
     bool m_server = false;
     QByteArray m_sink;
     QByteArray m_module;
@@ -191,12 +192,6 @@ void TestSinkOutput::cleanupTestCase()
         run("pactl", {"unload-module", m_module});
 }
 
-void TestSinkOutput::requireServer()
-{
-    if (!m_server)
-        QSKIP("no audio server to play into (scripts/test.sh starts one)");
-}
-
 void TestSinkOutput::playsOwnFramesFromSeekPoint_data()
 {
     QTest::addColumn<QList<int>>("seeks"); // each seek, then a play of playMs
@@ -212,7 +207,8 @@ void TestSinkOutput::playsOwnFramesFromSeekPoint_data()
 // very last frame.
 void TestSinkOutput::playsOwnFramesFromSeekPoint()
 {
-    requireServer();
+    if (!m_server)
+        QSKIP(NoServer);
     QFETCH(QList<int>, seeks);
     QFETCH(int, playMs);
 
@@ -271,7 +267,8 @@ void TestSinkOutput::formatsPlayToTheirEnd_data()
 // ends by itself, and the position stays at the length.
 void TestSinkOutput::formatsPlayToTheirEnd()
 {
-    requireServer();
+    if (!m_server)
+        QSKIP(NoServer);
     QFETCH(int, format);
     QFETCH(int, rate);
     QFETCH(int, channels);
@@ -389,7 +386,8 @@ void TestSinkOutput::serverKilledDuringPlay()
 // again.
 void TestSinkOutput::exitWhilePlaying()
 {
-    requireServer();
+    if (!m_server)
+        QSKIP(NoServer);
     TreeFixture tree;
     QVERIFY(writeWav("music.wav", WavSpec{48000 * 2, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
                      [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); }));
