@@ -9,8 +9,11 @@ namespace Audio {
 
 namespace {
 
-constexpr int FeedIntervalMs = 10;
-constexpr int BufferMs = 500;
+constexpr int FeedIntervalMs = 40;
+// Asked for twice what is wanted: with latency adjustment the server grants about half the
+// request as the stream's buffer (1 s asked gives about 0.52 s at 48 kHz), the rest goes to the
+// sink's own latency.
+constexpr int BufferMs = 1000;
 
 QString fr(const char *text)
 {
@@ -162,10 +165,11 @@ void SinkAudioOutput::feed()
     }
     playedUSecs(); // keeps the clock's last value, should the server vanish before the next look
     const int frameBytes = m_streamFormat.bytesPerFrame();
-    for (;;) {
+    for (bool first = true;; first = false) {
         qint64 room = m_sink->bytesFree();
         room -= room % frameBytes;
-        if (room <= 0)
+        // Top up in sizeable blocks, not a sliver at every tick.
+        if (room <= 0 || (first && m_written > 0 && room < m_sink->bufferSize() / 8))
             break;
         if (m_pending.isEmpty()) {
             if (m_exhausted)
@@ -175,6 +179,7 @@ void SinkAudioOutput::feed()
             m_pending.resize(got > 0 ? got : 0);
             if (got <= 0) {
                 m_exhausted = true;
+                startShortStream();
                 break;
             }
         }
@@ -185,6 +190,16 @@ void SinkAudioOutput::feed()
         m_written += n;
         m_pending.remove(0, n);
     }
+}
+
+// The server holds a new stream back until its buffer is full; one that ends before that (a
+// short file, a start point near the end) must be started by hand, which resume() does.
+void SinkAudioOutput::startShortStream()
+{
+    if (m_written >= m_sink->bufferSize() || m_written == 0)
+        return;
+    m_sink->suspend();
+    m_sink->resume();
 }
 
 qint64 SinkAudioOutput::writtenUSecs() const

@@ -44,6 +44,7 @@ private:
     void feed();
     bool sinkFailed() const;
     qint64 writtenUSecs() const;
+    void startShortStream();
 
     QAudioDevice findDevice() const;
 

@@ -1,4 +1,6 @@
-# Sourced by the test scripts: a private PulseAudio server with a null sink "velnull".
+# Sourced by the test scripts: a private PulseAudio server with a null sink "velnull", the default,
+# and a second one, "velrec", that the audio output's test records alone (loading a sink while
+# tests run would send every client an event, some of them while they exit).
 #   pulse_start DIR   starts it with its runtime files below DIR and exports its environment
 #   pulse_stop        stops it by its pid and waits until it is gone
 
@@ -11,6 +13,7 @@ pulse_start() {
     unset PULSE_SERVER
     pulseaudio -D --exit-idle-time=-1 --system=false -n --disable-shm=yes \
         --load="module-null-sink sink_name=velnull rate=48000 channels=2" \
+        --load="module-null-sink sink_name=velrec rate=48000 channels=2" \
         --load="module-native-protocol-unix auth-anonymous=1" \
         --load="module-always-sink" \
         --log-target="file:$dir/pa.log" || return 1

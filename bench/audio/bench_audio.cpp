@@ -1,0 +1,425 @@
+// Benchmarks of the media player against the audio server of the test command (scripts/pulse.sh
+// starts one; run this with its environment). Every figure is printed beside a reference
+// measured in the same run.
+//
+//   bench_audio [latency|position|open|memory|cpu|trace FILE]...   (default: all)
+#include "audio/mediaplayer.h"
+#include "audio/shutdown.h"
+#include "audio/sinkoutput.h"
+
+#include "fixture.h"
+#include "reference.h"
+#include "wavfile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Audio::MediaMode;
+using Audio::TMediaPlayer;
+
+namespace {
+
+constexpr int Rate = 48000;
+
+QElapsedTimer wall;
+
+double nowMs()
+{
+    return double(wall.nsecsElapsed()) / 1e6;
+}
+
+// Records the sink's monitor and maps every recorded frame to the wall clock: a chunk that
+// arrives at time t ends with frame n, so frame n sounded at t - (delivery delay); the smallest
+// t - n / rate over all chunks is the best estimate of when frame 0 sounded.
+class Monitor
+{
+public:
+    explicit Monitor(const QByteArray &sink)
+    {
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.start("parec",
+                        {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=48000",
+                         "--channels=2", "--latency-msec=5"});
+        m_process.waitForStarted();
+    }
+    ~Monitor()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    // Reads what arrived, waiting up to ms for more.
+    void pump(int ms = 0)
+    {
+        m_process.waitForReadyRead(ms);
+        const QByteArray data = m_process.readAll();
+        if (data.isEmpty())
+            return;
+        const double t = nowMs();
+        m_pending += data;
+        const qsizetype whole = m_pending.size() / 4 * 4;
+        const size_t at = m_samples.size();
+        m_samples.resize(at + size_t(whole / 2));
+        std::memcpy(m_samples.data() + at, m_pending.constData(), size_t(whole));
+        m_pending.remove(0, whole);
+        const double frames = double(m_samples.size() / 2);
+        m_arrivals.push_back({t, frames});
+        m_offsets.push_back(t - frames * 1000.0 / Rate);
+        // A low percentile rather than the minimum: after a rewind the server re-sends what it
+        // had already rendered, in a burst faster than real time.
+        if (m_offsets.size() % 64 == 1 || m_offsets.size() < 64) {
+            std::vector<double> sorted = m_offsets;
+            std::sort(sorted.begin(), sorted.end());
+            m_origin = sorted[sorted.size() / 20];
+        }
+    }
+    void waitForSound()
+    {
+        while (m_samples.size() < 24000)
+            pump(100);
+    }
+    qsizetype frames() const { return qsizetype(m_samples.size() / 2); }
+    int16_t left(qsizetype frame) const { return m_samples[size_t(frame) * 2]; }
+    int16_t right(qsizetype frame) const { return m_samples[size_t(frame) * 2 + 1]; }
+    // The wall time (ms) at which a recorded frame sounded.
+    double timeOf(qsizetype frame) const { return m_origin + double(frame) * 1000.0 / Rate; }
+    qsizetype frameAtTime(double t) const { return qsizetype((t - m_origin) * Rate / 1000.0); }
+    // The first frame at or after `from` that is not silent, or -1.
+    qsizetype firstSound(qsizetype from) const
+    {
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < frames(); ++i)
+            if (left(i) != 0 || right(i) != 0)
+                return i;
+        return -1;
+    }
+    // How late the chunks came after the best estimate: the mapping's own uncertainty.
+    std::vector<double> deliveryDelays() const
+    {
+        std::vector<double> d;
+        for (const auto &[t, n] : m_arrivals)
+            d.push_back(t - timeOf(qsizetype(n)));
+        return d;
+    }
+    void clear() { }
+
+private:
+    QProcess m_process;
+    QByteArray m_pending;
+    std::vector<int16_t> m_samples;
+    std::vector<std::pair<double, double>> m_arrivals;
+    std::vector<double> m_offsets;
+    double m_origin = 1e300;
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void spin(double ms, const std::function<void()> &step = {})
+{
+    const double end = nowMs() + ms;
+    while (nowMs() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (step)
+            step();
+        QThread::msleep(2);
+    }
+}
+
+struct Sink
+{
+    QByteArray name;
+    QByteArray module;
+};
+
+Sink loadSink()
+{
+    Sink sink{"velbench" + QByteArray::number(::getpid()), {}};
+    QProcess p;
+    p.start(
+        "pactl",
+        {"load-module", "module-null-sink", "sink_name=" + sink.name, "rate=48000", "channels=2"});
+    p.waitForFinished();
+    sink.module = p.readAllStandardOutput().trimmed();
+    for (int i = 0; i < 300; ++i) {
+        const auto outputs = QMediaDevices::audioOutputs();
+        if (std::any_of(outputs.begin(), outputs.end(),
+                        [&](const QAudioDevice &d) { return d.id() == sink.name; }))
+            break;
+        spin(10);
+    }
+    return sink;
+}
+
+void unloadSink(const Sink &sink)
+{
+    QProcess::execute("pactl", {"unload-module", sink.module});
+}
+
+// Click to sound: Open + Play until the file's first frame is heard, against paplay.
+void benchLatency(const Sink &sink)
+{
+    TreeFixture tree;
+    writeWav("click.wav", WavSpec{Rate, Rate, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+             [](int64_t f, int) { return 0.5 * std::sin(double(f) * 0.05) + 0.01; });
+    Monitor monitor(sink.name);
+    monitor.waitForSound();
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(sink.name));
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < 10; ++round) {
+        spin(300, [&] { monitor.pump(); });
+        qsizetype from = monitor.frames();
+        double t0 = nowMs();
+        player.setFileName("click.wav");
+        player.Open();
+        player.Play();
+        spin(400, [&] { monitor.pump(); });
+        player.Stop();
+        player.Close();
+        spin(300, [&] { monitor.pump(); });
+        qsizetype first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
+        if (first >= 0)
+            ours.push_back(monitor.timeOf(first) - t0);
+
+        from = monitor.frames();
+        QProcess paplay;
+        t0 = nowMs();
+        paplay.start("paplay", {"-d", sink.name, "click.wav"});
+        spin(400, [&] { monitor.pump(); });
+        paplay.kill();
+        paplay.waitForFinished();
+        spin(300, [&] { monitor.pump(); });
+        first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
+        if (first >= 0)
+            theirs.push_back(monitor.timeOf(first) - t0);
+        Q_UNUSED(from);
+    }
+    const double a = percentile(ours, 0.5), b = percentile(theirs, 0.5);
+    std::printf("latency (Open+Play to first frame at the monitor), median of %zu: %.1f ms; paplay "
+                "%.1f ms; ratio %.2f\n",
+                ours.size(), a, b, a / b);
+}
+
+// Position against the sound: every few ms, the player's position beside the frame heard at
+// that moment (every frame of the file encodes its own index).
+void benchPosition(const Sink &sink, int seconds)
+{
+    TreeFixture tree;
+    writeIndexedWav("indexed.wav",
+                    WavSpec{Rate * (seconds + 1), Rate, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16});
+    Monitor monitor(sink.name);
+    monitor.waitForSound();
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(sink.name));
+    player.setFileName("indexed.wav");
+    player.Open();
+    player.setPosition(1);
+    player.Play();
+    std::vector<std::pair<double, int>> readings;
+    spin(seconds * 1000.0, [&] {
+        readings.push_back({nowMs(), player.Position()});
+        monitor.pump();
+    });
+    player.Stop();
+    spin(300, [&] { monitor.pump(); });
+    std::vector<double> errors, signedErrors;
+    for (const auto &[t, position] : readings) {
+        const qsizetype n = monitor.frameAtTime(t);
+        if (n < 0 || n >= monitor.frames() || position < 100)
+            continue;
+        const int64_t heard = frameIndexOf(monitor.left(n), monitor.right(n));
+        if (heard <= 0)
+            continue;
+        const double error = double(position) - double(heard) * 1000.0 / Rate;
+        errors.push_back(std::abs(error));
+        signedErrors.push_back(error);
+    }
+    const auto delays = monitor.deliveryDelays();
+    std::printf("position minus sound over %d s: median %+.1f ms, p1 %+.1f ms, p99 %+.1f ms\n",
+                seconds, percentile(signedErrors, 0.5), percentile(signedErrors, 0.01),
+                percentile(signedErrors, 0.99));
+    std::printf("position error over %d s (%zu readings): median %.1f ms, p99 %.1f ms; "
+                "the measurement's own spread (monitor delivery): median %.1f ms, p99 %.1f ms\n",
+                seconds, errors.size(), percentile(errors, 0.5), percentile(errors, 0.99),
+                percentile(delays, 0.5), percentile(delays, 0.99));
+}
+
+// Open time of a 1 MB file and of a 2 GB one.
+void benchOpen()
+{
+    TreeFixture tree;
+    writeWav("small.wav", WavSpec{262144, Rate, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+             [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); });
+    writeSparseWav("huge.wav", Rate, 2, 536870000);
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>());
+    auto time = [&](const QByteArray &name) {
+        std::vector<double> t;
+        for (int i = 0; i < 200; ++i) {
+            player.setFileName(name);
+            const double t0 = nowMs();
+            player.Open();
+            t.push_back(nowMs() - t0);
+            player.Close();
+        }
+        return percentile(t, 0.5);
+    };
+    time("small.wav");
+    const double small = time("small.wav"), huge = time("huge.wav");
+    std::printf("Open, median of 200: 1 MB %.3f ms, 2 GB %.3f ms; ratio %.2f\n", small, huge,
+                huge / small);
+}
+
+long rssKb()
+{
+    QFile f("/proc/self/status");
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Peak memory while playing (and jumping about) the 2 GB file, minus idle; the same for 1 MB.
+void benchMemory()
+{
+    TreeFixture tree;
+    writeWav("small.wav", WavSpec{262144, Rate, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+             [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); });
+    writeSparseWav("huge.wav", Rate, 2, 536870000);
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>());
+    auto growth = [&](const QByteArray &name) {
+        spin(200);
+        const long idle = rssKb();
+        long peak = idle;
+        player.setFileName(name);
+        player.Open();
+        for (const double at : {0.0, 0.5, 0.9, 0.25}) {
+            player.setPosition(int(player.Length() * at));
+            player.Play();
+            spin(1500, [&] { peak = std::max(peak, rssKb()); });
+        }
+        player.Stop();
+        player.Close();
+        return double(peak - idle);
+    };
+    growth("small.wav");
+    const double small = growth("small.wav"), huge = growth("huge.wav");
+    std::printf(
+        "memory growth (peak RSS while playing minus idle): 2 GB file %.0f KB; 1 MB file %.0f KB\n",
+        huge, small);
+}
+
+double cpuMs(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0
+        + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+// CPU per second of playback, against paplay playing the same file.
+void benchCpu(const Sink &sink, int seconds)
+{
+    TreeFixture tree;
+    writeWav("music.wav", WavSpec{Rate * seconds, Rate, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+             [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); });
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(sink.name));
+    player.setFileName("music.wav");
+    player.Open();
+    spin(200);
+    const double c0 = cpuMs(RUSAGE_SELF), t0 = nowMs();
+    player.Play();
+    while (player.Mode() == MediaMode::Playing)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double ours = (cpuMs(RUSAGE_SELF) - c0) / ((nowMs() - t0) / 1000.0);
+    player.Close();
+
+    const double k0 = cpuMs(RUSAGE_CHILDREN), t1 = nowMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("paplay", "paplay", "-d", sink.name.constData(), "music.wav", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double theirs = (cpuMs(RUSAGE_CHILDREN) - k0) / ((nowMs() - t1) / 1000.0);
+    std::printf("CPU per second of playback: %.2f ms; paplay %.2f ms; ratio %.2f\n", ours, theirs,
+                ours / theirs);
+}
+
+// Position readings beside the sound, for a look at one file.
+void trace(const Sink &sink, const QByteArray &file)
+{
+    Monitor monitor(sink.name);
+    monitor.waitForSound();
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(sink.name));
+    player.setFileName(file);
+    player.Open();
+    const double t0 = nowMs();
+    player.Play();
+    std::vector<std::pair<double, int>> readings;
+    spin(player.Length() + 600.0, [&] {
+        readings.push_back({nowMs(), player.Position()});
+        monitor.pump();
+    });
+    spin(300, [&] { monitor.pump(); });
+    const qsizetype first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
+    std::printf("first sound %.1f ms after Play\n", monitor.timeOf(first) - t0);
+    for (size_t i = 0; i < readings.size(); i += 10) {
+        const auto &[t, position] = readings[i];
+        const qsizetype n = monitor.frameAtTime(t);
+        const int64_t heard =
+            n >= 0 && n < monitor.frames() ? frameIndexOf(monitor.left(n), monitor.right(n)) : -1;
+        std::printf("t %7.1f  position %6d  heard %8.1f\n", t - t0, position,
+                    heard * 1000.0 / Rate);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    wall.start();
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        std::fprintf(stderr, "no audio server: run under scripts/pulse.sh's environment\n");
+        return 1;
+    }
+    QStringList what = app.arguments().mid(1);
+    if (what.isEmpty())
+        what = {"latency", "position", "open", "memory", "cpu"};
+    const Sink sink = loadSink();
+    for (qsizetype i = 0; i < what.size(); ++i) {
+        const QString &w = what[i];
+        if (w == "latency")
+            benchLatency(sink);
+        else if (w == "position")
+            benchPosition(sink, 60);
+        else if (w == "position-short")
+            benchPosition(sink, 5);
+        else if (w == "open")
+            benchOpen();
+        else if (w == "memory")
+            benchMemory();
+        else if (w == "cpu")
+            benchCpu(sink, 10);
+        else if (w == "trace" && i + 1 < what.size())
+            trace(sink, what[++i].toLocal8Bit());
+        std::fflush(stdout);
+    }
+    unloadSink(sink);
+    Audio::shutdownAudio();
+    return 0;
+}

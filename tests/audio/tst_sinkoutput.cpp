@@ -1,0 +1,405 @@
+// TMediaPlayer on the real output, against the audio server of the test command (a null sink):
+// what comes out of the sink, recorded from its monitor, and the process-level faults (no
+// server, the server killed during a play, the program ending while a music plays).
+// Without a reachable server the playback cases are skipped.
+#include "audio/mediaplayer.h"
+#include "audio/shutdown.h"
+#include "audio/sinkoutput.h"
+
+#include "fixture.h"
+#include "wavfile.h"
+
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Audio::MediaMode;
+using Audio::TMediaPlayer;
+
+namespace {
+
+bool run(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    if (out)
+        *out = p.readAllStandardOutput().trimmed();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// What the sink's monitor hears, as 16-bit stereo at 48 kHz.
+class Recorder
+{
+public:
+    explicit Recorder(const QByteArray &sink)
+    {
+        m_process.start("parec",
+                        {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=48000",
+                         "--channels=2", "--latency-msec=5"});
+    }
+    ~Recorder()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool waitForSound()
+    {
+        if (!m_process.waitForStarted(3000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (m_process.bytesAvailable() < 4800 && clock.elapsed() < 5000)
+            m_process.waitForReadyRead(100);
+        m_process.readAll();
+        return clock.elapsed() < 5000;
+    }
+    // The frame indices heard (see frameIndexOf); silence reads 0.
+    QList<int64_t> take()
+    {
+        m_data += m_process.readAll();
+        QList<int64_t> indices;
+        const auto *s = reinterpret_cast<const int16_t *>(m_data.constData());
+        for (qsizetype i = 0; i + 1 < m_data.size() / 2; i += 2)
+            indices << frameIndexOf(s[i], s[i + 1]);
+        m_data.clear();
+        return indices;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_data;
+};
+
+// The runs of consecutive frame indices in a recording, each as its first and last index.
+QList<QPair<int64_t, int64_t>> runsOf(const QList<int64_t> &indices)
+{
+    QList<QPair<int64_t, int64_t>> runs;
+    for (qsizetype i = 0; i < indices.size(); ++i) {
+        if (indices[i] == 0)
+            continue;
+        if (!runs.isEmpty() && indices[i - 1] != 0 && indices[i] == runs.last().second + 1)
+            runs.last().second = indices[i];
+        else
+            runs << qMakePair(indices[i], indices[i]);
+    }
+    return runs;
+}
+
+QString describe(const QList<QPair<int64_t, int64_t>> &runs)
+{
+    QStringList parts;
+    for (const auto &r : runs)
+        parts << QStringLiteral("%1..%2").arg(r.first).arg(r.second);
+    return parts.join(u' ');
+}
+
+bool waitUntilDone(TMediaPlayer &player, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (player.Mode() == MediaMode::Playing && clock.elapsed() < ms)
+        QTest::qWait(10);
+    return player.Mode() != MediaMode::Playing;
+}
+
+// QSKIP must stand in the test function itself, which it leaves.
+const char NoServer[] = "no audio server to play into (scripts/test.sh starts one)";
+
+QString probe()
+{
+    return QStringLiteral(AUDIO_PROBE);
+}
+
+} // namespace
+
+class TestSinkOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void playsOwnFramesFromSeekPoint_data();
+    void playsOwnFramesFromSeekPoint();
+    void formatsPlayToTheirEnd_data();
+    void formatsPlayToTheirEnd();
+    void noServer();
+    void serverKilledDuringPlay();
+    void exitWhilePlaying();
+
+private:
+    bool m_server = false;
+    QByteArray m_sink;
+    QByteArray m_module;
+    std::unique_ptr<Recorder> m_recorder;
+};
+
+void TestSinkOutput::initTestCase()
+{
+    m_server = !QMediaDevices::defaultAudioOutput().isNull()
+        && !QStandardPaths::findExecutable("pactl").isEmpty()
+        && !QStandardPaths::findExecutable("parec").isEmpty();
+    if (!m_server)
+        return;
+    // A sink of this test's own, so that no other test's sound mixes into the recording: the
+    // test command's "velrec", or else one loaded for this run.
+    const auto outputs = QMediaDevices::audioOutputs();
+    if (std::any_of(outputs.begin(), outputs.end(),
+                    [](const QAudioDevice &d) { return d.id() == "velrec"; })) {
+        m_sink = "velrec";
+    } else {
+        m_sink = "velrec" + QByteArray::number(::getpid());
+        if (!run("pactl",
+                 {"load-module", "module-null-sink", "sink_name=" + m_sink, "rate=48000",
+                  "channels=2"},
+                 &m_module)) {
+            m_server = false;
+            return;
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const auto outputs = QMediaDevices::audioOutputs();
+        if (std::any_of(outputs.begin(), outputs.end(),
+                        [&](const QAudioDevice &d) { return d.id() == m_sink; }))
+            break;
+        QVERIFY2(clock.elapsed() < 3000, "the test's own sink never showed");
+        QTest::qWait(10);
+    }
+    // Records for the whole run: a fresh null sink's monitor takes about 2 s to deliver its
+    // first sound, and a listener at 5 ms also keeps the sink from running ahead of real time.
+    m_recorder = std::make_unique<Recorder>(m_sink);
+    QVERIFY(m_recorder->waitForSound());
+}
+
+void TestSinkOutput::cleanupTestCase()
+{
+    m_recorder.reset();
+    Audio::shutdownAudio();
+    if (!m_module.isEmpty())
+        run("pactl", {"unload-module", m_module});
+}
+
+void TestSinkOutput::playsOwnFramesFromSeekPoint_data()
+{
+    QTest::addColumn<QList<int>>("seeks"); // each seek, then a play of playMs
+    QTest::addColumn<int>("playMs"); // -1: to the end of the music
+
+    QTest::newRow("from the start point") << QList<int>{1234} << 400;
+    QTest::newRow("jumps while playing") << QList<int>{500, 2000, 1000} << 250;
+    QTest::newRow("to the end") << QList<int>{2700} << -1;
+}
+
+// Recorded at the sink: from each seek point the file's own frames come out, in order, with
+// nothing missing but the first milliseconds of a new stream, and a play to the end hears the
+// very last frame.
+void TestSinkOutput::playsOwnFramesFromSeekPoint()
+{
+    if (!m_server)
+        QSKIP(NoServer);
+    QFETCH(QList<int>, seeks);
+    QFETCH(int, playMs);
+
+    TreeFixture tree;
+    const int frames = 48000 * 3;
+    QVERIFY(writeIndexedWav("indexed.wav",
+                            WavSpec{frames, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    m_recorder->take(); // what came before
+
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(m_sink));
+    player.setFileName("indexed.wav");
+    player.Open();
+    for (const int seek : seeks) {
+        player.setPosition(seek);
+        player.Play();
+        QCOMPARE(player.Mode(), MediaMode::Playing);
+        if (playMs < 0) {
+            QVERIFY(waitUntilDone(player, 3000));
+            QCOMPARE(player.Position(), player.Length());
+        } else {
+            QTest::qWait(playMs);
+            QVERIFY(player.Position() > seek);
+        }
+    }
+    player.Stop();
+    QTest::qWait(150);
+    QCOMPARE(player.lastError(), QString());
+    const auto runs = runsOf(m_recorder->take());
+    const QString heard = describe(runs);
+    QCOMPARE(runs.size(), seeks.size());
+    for (qsizetype i = 0; i < seeks.size(); ++i) {
+        const int64_t from = int64_t(seeks[i]) * 48;
+        QVERIFY2(runs[i].first >= from && runs[i].first <= from + 480, qPrintable(heard));
+        if (playMs < 0)
+            QVERIFY2(runs[i].second == frames - 1, qPrintable(heard));
+        else
+            QVERIFY2(runs[i].second - runs[i].first > int64_t(playMs - 100) * 48,
+                     qPrintable(heard));
+    }
+}
+
+void TestSinkOutput::formatsPlayToTheirEnd_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+
+    QTest::newRow("PCM u8 mono 8 kHz") << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 8000 << 1;
+    QTest::newRow("PCM 16 six channels 44.1 kHz")
+        << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 44100 << 6;
+    QTest::newRow("float stereo 192 kHz") << (SF_FORMAT_WAVEX | SF_FORMAT_FLOAT) << 192000 << 2;
+    QTest::newRow("GSM 6.10 mono 8 kHz") << (SF_FORMAT_WAV | SF_FORMAT_GSM610) << 8000 << 1;
+}
+
+// Short files (less than the output's buffer) in formats the sink converts: the play starts,
+// ends by itself, and the position stays at the length.
+void TestSinkOutput::formatsPlayToTheirEnd()
+{
+    if (!m_server)
+        QSKIP(NoServer);
+    QFETCH(int, format);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+
+    TreeFixture tree;
+    QVERIFY(writeWav("court.wav", WavSpec{rate / 4, rate, channels, format},
+                     [](int64_t f, int c) { return 0.3 * std::sin(double(f) * 0.05 * (c + 1)); }));
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(m_sink));
+    player.setFileName("court.wav");
+    player.Open();
+    player.Play();
+    QCOMPARE(player.Mode(), MediaMode::Playing);
+    QVERIFY(waitUntilDone(player, 3000));
+    QCOMPARE(player.Position(), player.Length());
+    QTest::qWait(50);
+    QCOMPARE(player.Position(), player.Length());
+    QCOMPARE(player.lastError(), QString());
+}
+
+// With no audio server at all, Open says so.
+void TestSinkOutput::noServer()
+{
+    TreeFixture tree;
+    QVERIFY(writeWav("bon.wav", WavSpec{}, [](int64_t, int) { return 0.0; }));
+    tree.add("client.conf", "autospawn = no\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:" + QString::fromUtf8(tree.root()) + "/nobody-here");
+    env.insert("PULSE_CLIENTCONFIG", QString::fromUtf8(tree.root()) + "/client.conf");
+    p.setProcessEnvironment(env);
+    p.start(probe(), {"open", "bon.wav"});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral(
+                 "ERROR Impossible d'ouvrir le fichier « bon.wav ». Aucune sortie audio")),
+             qPrintable(out));
+}
+
+// The server killed under a play: the player neither crashes nor hangs, keeps the position
+// where the sound stopped, and records why.
+void TestSinkOutput::serverKilledDuringPlay()
+{
+    const QString daemon = QStandardPaths::findExecutable("pulseaudio");
+    if (daemon.isEmpty())
+        QSKIP("no pulseaudio to start a server of this test's own");
+    TreeFixture tree;
+    QVERIFY(writeWav("long.wav", WavSpec{48000 * 5, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                     [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); }));
+    const QString root = QString::fromUtf8(tree.root());
+    tree.addFolder("home/");
+    tree.addFolder("run/");
+    ::chmod((tree.root() + "/run").constData(), 0700);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", root + "/home");
+    env.insert("XDG_RUNTIME_DIR", root + "/run");
+    env.remove("PULSE_SERVER");
+    env.remove("PULSE_SINK");
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.start(daemon,
+                 {"-D", "--exit-idle-time=-1", "--system=false", "-n", "--disable-shm=yes",
+                  "--load=module-null-sink sink_name=doomed",
+                  "--load=module-native-protocol-unix auth-anonymous=1",
+                  "--log-target=file:" + root + "/pa.log"});
+    QVERIFY(server.waitForFinished(5000));
+    QCOMPARE(server.exitCode(), 0);
+    const QByteArray pid = tree.contents("run/pulse/pid").trimmed();
+    QVERIFY(!pid.isEmpty());
+    const pid_t serverPid = pid_t(pid.toInt());
+    auto killServer = qScopeGuard([&] { ::kill(serverPid, SIGKILL); });
+
+    QProcess player;
+    env.insert("PULSE_SERVER", "unix:" + root + "/run/pulse/native");
+    player.setProcessEnvironment(env);
+    player.start(probe(), {"play", "long.wav", "1500"});
+    QVERIFY(player.waitForStarted());
+    QList<int> positions;
+    bool killed = false;
+    QElapsedTimer sounding; // since the sound started
+    QElapsedTimer clock;
+    clock.start();
+    while (player.state() != QProcess::NotRunning && clock.elapsed() < 20000) {
+        player.waitForReadyRead(100);
+        while (player.canReadLine()) {
+            const QByteArray line = player.readLine().trimmed();
+            if (line.startsWith("POS ")) {
+                positions << line.split(' ').at(1).toInt();
+                if (positions.last() > 0 && !sounding.isValid())
+                    sounding.start();
+                if (!killed && sounding.isValid() && sounding.elapsed() > 300) {
+                    ::kill(serverPid, SIGKILL);
+                    killed = true;
+                    positions.clear();
+                }
+            } else if (line.startsWith("LAST ")) {
+                QVERIFY2(line.size() > 5, "the lost device was not recorded");
+            }
+        }
+    }
+    if (player.state() != QProcess::NotRunning)
+        QVERIFY(player.waitForFinished(5000));
+    QVERIFY(killed);
+    QCOMPARE(player.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(player.exitCode(), 0);
+    QVERIFY(positions.size() > 10);
+    // Once the player noticed, the position stands still.
+    const QList<int> tail = positions.mid(positions.size() / 2);
+    QVERIFY2(std::all_of(tail.begin(), tail.end(), [&](int p) { return p == tail.first(); }),
+             qPrintable(QString::number(tail.first())));
+}
+
+// The program ends right after a play, the way its entry does it, without a crash, again and
+// again.
+void TestSinkOutput::exitWhilePlaying()
+{
+    if (!m_server)
+        QSKIP(NoServer);
+    TreeFixture tree;
+    QVERIFY(writeWav("music.wav", WavSpec{48000 * 2, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                     [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); }));
+    for (int round = 0; round < 4; ++round) {
+        QProcess p;
+        p.start(probe(), {"exit", "music.wav"});
+        QVERIFY(p.waitForFinished(10000));
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                 qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("OPENED"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSinkOutput)
+#include "tst_sinkoutput.moc"
