@@ -80,7 +80,7 @@ void useButtonFace(QWidget *w)
 } // namespace
 
 TForm1::TForm1(QWidget *owner)
-    : QWidget(owner)
+    : Toolkit::TForm(owner)
 {
     buildControls();
 
@@ -104,6 +104,8 @@ TForm1::TForm1(QWidget *owner)
         w->setFont(f);
     }
     Repertoires->setAccessibleName(tr("Dossiers"));
+    // The tree's header is hidden, yet a screen reader may read its column's name.
+    Repertoires->setHeaderLabel(tr("Dossiers"));
     Repertoires->setAttribute(Qt::WA_NoMousePropagation);
     Fichiers->setAttribute(Qt::WA_NoMousePropagation);
     Fichiers->setAccessibleName(tr("Musiques"));
@@ -135,12 +137,18 @@ void TForm1::buildControls()
     useButtonFace(this);
     setAutoFillBackground(true);
     setFont(fontOf(SansSerif, 10));
+    // What a sighted user sees at once and a screen reader user would not find out.
+    setAccessibleDescription(
+        tr("Un clic sur le fond de la fenêtre, sur le titre ou sur la ligne de lecture lance "
+           "la variante choisie ; un nouveau clic l'arrête"));
 
     Label_Nom_de_la_musique = new Toolkit::TLabel(this);
     Label_Nom_de_la_musique->setObjectName(QStringLiteral("Label_Nom_de_la_musique"));
     Label_Nom_de_la_musique->setGeometry(8, 8, 11, 15);
     Label_Nom_de_la_musique->setFont(fontOf(Arial, 6, true));
     Label_Nom_de_la_musique->setCaption(QStringLiteral("   "));
+    Label_Nom_de_la_musique->setAccessibleDescription(
+        tr("Titre de la musique choisie ; pendant la lecture, le texte en cours"));
 
     Label_Joue = new Toolkit::TLabel(this);
     Label_Joue->setObjectName(QStringLiteral("Label_Joue"));
@@ -154,6 +162,7 @@ void TForm1::buildControls()
     LabelHorloge->setGeometry(504, 8, 131, 60);
     LabelHorloge->setFont(fontOf(Arial, 40));
     LabelHorloge->setCaption(QStringLiteral("20:00"));
+    LabelHorloge->setAccessibleDescription(tr("Horloge"));
     // The clock takes its clicks and does nothing with them.
     LabelHorloge->setAttribute(Qt::WA_NoMousePropagation);
     // Until its text next changes the clock keeps the layout's 45 pixels, less than its font
@@ -252,6 +261,8 @@ void TForm1::buildControls()
     UpDownDebut->setMin(0);
     UpDownDebut->setPosition(0);
     UpDownDebut->setAccessibleName(tr("Point de départ"));
+    UpDownDebut->setAccessibleDescription(
+        tr("Avance ou recule le point de départ d'environ un pour cent de la musique"));
     connect(UpDownDebut, &Toolkit::TUpDown::ChangingEx, this,
             guarded([this](bool &allow, int value, Toolkit::UpDownDirection direction) {
                 UpDownDebutChangingEx(UpDownDebut, allow, value, direction);
@@ -311,7 +322,7 @@ void TForm1::showMaximisedOnScreen()
 
 bool TForm1::event(QEvent *e)
 {
-    const bool result = QWidget::event(e);
+    const bool result = Toolkit::TForm::event(e);
     switch (e->type()) {
     case QEvent::Resize:
     case QEvent::Move:

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <toolkit/form.h>
+
 #include <QByteArray>
-#include <QWidget>
 
 class QPushButton;
 class QTimer;
@@ -43,7 +44,7 @@ void resetState();
 } // namespace Unit1
 
 // The one window of the program.
-class TForm1 : public QWidget
+class TForm1 : public Toolkit::TForm
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "progressbar.h"
 
+#include "accessibility.h"
+
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,13 +15,14 @@ TProgressBar::TProgressBar(QWidget *parent)
     , m_bar(palette().color(QPalette::Highlight))
     , m_background(palette().color(QPalette::Button))
 {
+    installAccessibleInterfaces();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TProgressBar::setMax(int max)
 {
     m_max = std::max(0, max);
-    m_position = std::clamp(m_position, 0, m_max);
+    moveTo(std::clamp(m_position, 0, m_max));
     update();
 }
 
@@ -28,8 +31,21 @@ void TProgressBar::setPosition(int position)
     const int p = std::clamp(position, 0, m_max);
     if (p == m_position)
         return;
-    m_position = p;
+    moveTo(p);
     update();
+}
+
+void TProgressBar::moveTo(int position)
+{
+    const bool crossesEmpty = (m_position == 0) != (position == 0);
+    m_position = position;
+    // The position creeps on at every tick while a music plays: a screen reader told of each
+    // step would talk over the music. Only leaving and coming back to empty, the start and the
+    // end of a play, are told; the value is there to read at any time.
+    if (crossesEmpty) {
+        QAccessibleValueChangeEvent event(this, m_position);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TProgressBar::setBarColor(const QColor &color)

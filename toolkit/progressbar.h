@@ -6,7 +6,9 @@
 namespace Toolkit {
 
 // A continuous bar over a 32-bit range. Its position is kept within 0..Max; the filled part
-// and the background are drawn in exactly the colours given.
+// and the background are drawn in exactly the colours given. Screen readers see a progress bar
+// whose value is the position; they are told of a new value only when the bar fills from empty
+// or becomes empty again.
 class TProgressBar : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void moveTo(int position);
+
     int m_max = 100;
     int m_position = 0;
     QColor m_bar;

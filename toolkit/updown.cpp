@@ -1,5 +1,6 @@
 #include "updown.h"
 
+#include "accessibility.h"
 #include "guard.h"
 
 #include <QToolButton>
@@ -11,6 +12,7 @@ TUpDown::TUpDown(QWidget *parent)
     , m_up(new QToolButton(this))
     , m_down(new QToolButton(this))
 {
+    installAccessibleInterfaces();
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
     m_up->setAccessibleName(tr("Avancer le début"));

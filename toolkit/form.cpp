@@ -1,0 +1,13 @@
+#include "form.h"
+
+#include "accessibility.h"
+
+namespace Toolkit {
+
+TForm::TForm(QWidget *owner)
+    : QWidget(owner)
+{
+    installAccessibleInterfaces();
+}
+
+} // namespace Toolkit
