@@ -18,6 +18,8 @@ from harness import Failure, extents, log  # noqa: E402
 from playing import RATE, ms  # noqa: E402
 
 SECONDS = 6.0
+# A width that leaves the bar 1251 pixels wide: a quarter of it falls between two pixels.
+SCREEN = (1283, 800)
 # The old place must fall silent and the new one be heard this soon after the press.
 JUMP_WITHIN_MS = 200
 
@@ -30,7 +32,8 @@ def scenario(args: list) -> None:
         raise Failure(f"no program at {binary}")
 
     with tempfile.TemporaryDirectory(prefix="velmaro-e2e-music-") as music, \
-            harness.Session(keep_files="--keep" in args[1:], audio=True) as session:
+            harness.Session(screen=SCREEN, keep_files="--keep" in args[1:],
+                            audio=True) as session:
         frames = playing.make_music(music, SECONDS)
         app = session.start_app(binary, cwd=music)
         try:
@@ -95,9 +98,9 @@ def seek(session, app, frames: int) -> None:
     clicked = heard.now()
     app.click_at(*start_point)
     began, first = heard.wait_sound(clicked, "the music at the monitor after the click")
-    log(f"click to sound: {ms(began - clicked):.0f} ms, from frame {first} "
-        f"(a quarter is {frames // 4}; the bar is {width} px, one pixel {frames / width:.0f} "
-        f"frames)")
+    log(f"click to sound: {ms(began - clicked):.0f} ms, from frame {first} (the pixel's is "
+        f"{quarter}, a quarter {frames // 4}; the bar is {width} px, one pixel "
+        f"{frames / width:.0f} frames)")
     if not near(25, first) or not quarter <= first <= quarter + playing.MISSED_FRAMES:
         heard.keep()
         raise Failure(f"the play began at frame {first}, not at a quarter of the music "
@@ -110,8 +113,8 @@ def seek(session, app, frames: int) -> None:
     jumped = heard.now()
     three_quarters = press_bar(75)
     landed, index = wait_for_jump(heard, jumped, frames * 3 // 4 - frames // width - 1)
-    log(f"press to new place: {ms(landed - jumped):.0f} ms, from frame {index} "
-        f"(three quarters is {frames * 3 // 4})")
+    log(f"press to new place: {ms(landed - jumped):.0f} ms, from frame {index} (the pixel's "
+        f"is {three_quarters}, three quarters {frames * 3 // 4})")
     if not near(75, index) or not three_quarters <= index <= \
             three_quarters + playing.MISSED_FRAMES:
         heard.keep()
