@@ -98,10 +98,8 @@ bool SinkAudioOutput::prepare(const StreamFormat &format, QString *why)
     m_device = device;
     m_format = wanted;
     m_streamFormat = format;
-    if (!m_sink) {
+    if (!m_sink)
         m_sink = new QAudioSink(m_device, m_format, this);
-        m_sink->setBufferSize(m_format.bytesForDuration(qint64(BufferMs) * 1000));
-    }
     return true;
 }
 
@@ -113,6 +111,10 @@ bool SinkAudioOutput::start(SampleSource source)
         m_error = fr("la sortie audio n'est pas prête");
         return false;
     }
+    // Asked again at every start: the sink keeps the size the server granted last time as its
+    // next request, and the server grants less than asked, so the buffer would shrink with each
+    // start until the stream starves.
+    m_sink->setBufferSize(m_format.bytesForDuration(qint64(BufferMs) * 1000));
     m_io = m_sink->start();
     if (!m_io) {
         m_error = stateText(m_sink->error());

@@ -200,6 +200,9 @@ void TestSinkOutput::playsOwnFramesFromSeekPoint_data()
     QTest::newRow("from the start point") << QList<int>{1234} << 400;
     QTest::newRow("jumps while playing") << QList<int>{500, 2000, 1000} << 250;
     QTest::newRow("to the end") << QList<int>{2700} << -1;
+    // Each seek starts a new stream on the same sink: the twelfth must play as the first did.
+    QTest::newRow("a dozen plays on one sink")
+        << QList<int>{100, 300, 500, 700, 900, 1100, 1300, 1500, 1700, 1900, 2100, 2300} << 150;
 }
 
 // Recorded at the sink: from each seek point the file's own frames come out, in order, with
@@ -238,7 +241,7 @@ void TestSinkOutput::playsOwnFramesFromSeekPoint()
     QCOMPARE(player.lastError(), QString());
     const auto runs = runsOf(m_recorder->take());
     const QString heard = describe(runs);
-    QCOMPARE(runs.size(), seeks.size());
+    QVERIFY2(runs.size() == seeks.size(), qPrintable(heard));
     for (qsizetype i = 0; i < seeks.size(); ++i) {
         const int64_t from = int64_t(seeks[i]) * 48;
         QVERIFY2(runs[i].first >= from && runs[i].first <= from + 480, qPrintable(heard));

@@ -186,9 +186,11 @@ def _pump_accessibility_events() -> None:
 class Session:
     """A private X display with a window manager and an accessibility bus."""
 
-    def __init__(self, screen=(1280, 800), keep_files: bool = False):
+    def __init__(self, screen=(1280, 800), keep_files: bool = False, audio: bool = False):
         self.screen = screen
         self.keep_files = keep_files
+        self.want_audio = audio
+        self.audio = None  # the private audio server (pulse.AudioServer) when audio is asked
         self.dir = None
         self.display = None
         self.env = None
@@ -237,6 +239,12 @@ class Session:
         self._processes.append((name, process))
         return process
 
+    spawn = _spawn
+
+    def exited(self, name: str) -> bool:
+        """Whether the session's process of that name has ended."""
+        return any(n == name and p.poll() is not None for n, p in self._processes)
+
     def log_of(self, name: str, tail: int = 4000) -> str:
         try:
             with open(os.path.join(self.dir, f"{name}.log"), "rb") as f:
@@ -261,6 +269,21 @@ class Session:
         self._start_accessibility_bus()
         self._start_window_manager()
         self._connect_accessibility()
+        if self.want_audio:
+            self._start_audio()
+
+    def _start_audio(self) -> None:
+        import pulse
+
+        missing = pulse.missing_tools()
+        if missing:
+            raise Unavailable("playing tests need " + ", ".join(missing) + " (pulseaudio-utils)")
+        self.audio = pulse.AudioServer(self, os.path.join(self.dir, "pulse"))
+        try:
+            self.audio.start(START_TIMEOUT)
+        except RuntimeError as e:
+            raise Unavailable(str(e))
+        log(f"audio server at {self.audio.socket}")
 
     def _start_x(self, env: dict) -> None:
         width, height = self.screen
@@ -395,11 +418,13 @@ class Session:
         app_env["QT_QPA_PLATFORM"] = "xcb"
         app_env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         app_env.setdefault("XDG_RUNTIME_DIR", os.path.join(self.dir, "runtime"))
+        if self.audio:
+            app_env.update(self.audio.env)
+        app_env.update(env or {})
         if "ASAN_OPTIONS" in app_env:
             # libxkbcommon-x11 strndup()s X atom names that are not NUL-terminated while Qt
             # connects to the display; strict string checks take that for an overflow.
             app_env["ASAN_OPTIONS"] += ":strict_string_checks=0"
-        app_env.update(env or {})
         name = f"velmaro-{len(self.apps) + 1}"
         process = self._spawn(name, [os.path.abspath(binary)], app_env, cwd=cwd)
         log(f"started {binary} in {cwd} (pid {process.pid})")
@@ -537,7 +562,9 @@ class App:
 
     def click_at(self, x: int, y: int, button: int = 1) -> None:
         """Clicks at a point of the screen."""
-        run_tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+        # xdotool waits 100 ms after a click unless told otherwise.
+        run_tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--delay", "0",
+                 str(button))
 
     def click_in_window(self, x: int, y: int, button: int = 1) -> None:
         """Clicks at a point of the window's client area."""
@@ -568,8 +595,8 @@ class App:
     # -- accessibles
 
     def find(self, role, name: Optional[str] = None, timeout: float = STEP_TIMEOUT):
-        """The first accessible of the window (depth first) with that role and, when given,
-        that accessible name; waits for it."""
+        """The first accessible of the window (depth first) with that role (any role when it is
+        None) and, when given, that accessible name; waits for it."""
 
         def search():
             stack = [self.window]
@@ -577,12 +604,13 @@ class App:
                 node = stack.pop()
                 if node is None:
                     continue
-                if node.getRole() == role and (name is None or node.name == name):
+                if (role is None or node.getRole() == role) and (name is None
+                                                                 or node.name == name):
                     return node
                 stack.extend(reversed(children(node)))
             return None
 
-        label = f"a {getattr(role, 'value_nick', role)}"
+        label = f"a {getattr(role, 'value_nick', role)}" if role is not None else "a control"
         return wait_for(f"{label} named {name!r}" if name is not None else label, search,
                         timeout, detail=lambda: "the window holds:\n" + describe(self.window))
 
@@ -595,6 +623,17 @@ class App:
 
         wait_for(f"{accessible.name!r} to read {expected!r}", probe, timeout,
                  detail=lambda: f"it reads {seen.get('text')!r}")
+
+    def wait_for_name(self, accessible, expected: str, timeout: float = STEP_TIMEOUT) -> None:
+        """Waits until an accessible's name (a label's or a button's caption) reads expected."""
+        seen = {}
+
+        def probe():
+            seen["name"] = accessible.name
+            return seen["name"] == expected
+
+        wait_for(f"a caption to read {expected!r}", probe, timeout,
+                 detail=lambda: f"it reads {seen.get('name')!r}")
 
     def wait_for_items(self, container, expected: list, timeout: float = STEP_TIMEOUT) -> list:
         seen = {}
@@ -616,6 +655,46 @@ class App:
 
         return wait_for(f"a row {name!r} in {container.name!r}", probe, timeout,
                         detail=lambda: f"it lists {item_names(container)!r}")
+
+    def free_points(self) -> list:
+        """Points of the window's background, on the screen, that no control covers: the gap
+        between the two edit fields and the lists, at the left margin and between the folder
+        tree and the music list. They lie more than a double click's distance apart, so that
+        clicks there in turn are single clicks however fast they come."""
+        place = self.layout()
+        tree, musics = place["Repertoires"], place["Fichiers"]
+        y = tree.y - 4
+        points = [(tree.x - 4, y), (musics.x - 4, y)]
+        covered = []
+        for node in self.descendants():
+            try:
+                if node.getState().contains(self.session.atspi.STATE_SHOWING):
+                    covered.append((describe(node, limit=0), extents(node)))
+            except _transient_errors() + (NotImplementedError,):
+                pass  # no place on the screen (a tree's hidden column header)
+        for x, y in points:
+            for what, where in covered:
+                if where.contains(x, y):
+                    raise Failure(f"the background point ({x}, {y}) is covered by {what}")
+        return points
+
+    def descendants(self) -> list:
+        """Every accessible below the window."""
+        found, stack = [], children(self.window)
+        while stack:
+            node = stack.pop()
+            if node is not None:
+                found.append(node)
+                stack.extend(children(node))
+        return found
+
+    def rss_kib(self) -> int:
+        """The program's resident memory, in KiB."""
+        with open(f"/proc/{self.process.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise Failure("velmaro has no resident memory to read (has it exited?)")
 
     def wait_selected(self, item, timeout: float = STEP_TIMEOUT) -> None:
         wait_for(f"row {item.name!r} to be selected", lambda: is_selected(item), timeout)
