@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with --test, testing, or with --package,
-# packaging) the player needs.
+# Installs the Debian packages that building (and, with --test, testing, with --package,
+# packaging, or with --bench, benchmarking) the player needs.
 # Does nothing when they are all there already.
 set -euo pipefail
 
@@ -17,6 +17,12 @@ if [[ ${1:-} == --test ]]; then
         bindfs  # a FUSE file system that refuses the no-replace rename, for the rename tests
         appstream desktop-file-utils  # validate the desktop entry and the AppStream metainfo
         xdg-user-dirs                 # names the music folder that the launcher starts in
+    )
+fi
+if [[ ${1:-} == --bench ]]; then
+    packages+=(
+        pulseaudio pulseaudio-utils xvfb xauth openbox xdotool x11-utils libx11-dev dbus
+        qmmp  # a Qt audio player from Debian: the yardstick for CPU and memory while playing
     )
 fi
 if [[ ${1:-} == --package ]]; then

@@ -8,19 +8,19 @@
 #include "audio/sinkoutput.h"
 
 #include "fixture.h"
+#include "measure.h"
+#include "monitor.h"
 #include "reference.h"
+#include "tablerow.h"
 #include "wavfile.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,114 +30,6 @@ using Audio::TMediaPlayer;
 namespace {
 
 constexpr int Rate = 48000;
-
-QElapsedTimer wall;
-
-double nowMs()
-{
-    return double(wall.nsecsElapsed()) / 1e6;
-}
-
-// Records the sink's monitor and maps every recorded frame to the wall clock: a chunk that
-// arrives at time t ends with frame n, so frame n sounded at t - (delivery delay); the smallest
-// t - n / rate over all chunks is the best estimate of when frame 0 sounded.
-class Monitor
-{
-public:
-    explicit Monitor(const QByteArray &sink)
-    {
-        m_process.setReadChannel(QProcess::StandardOutput);
-        m_process.start("parec",
-                        {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=48000",
-                         "--channels=2", "--latency-msec=5"});
-        m_process.waitForStarted();
-    }
-    ~Monitor()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    // Reads what arrived, waiting up to ms for more.
-    void pump(int ms = 0)
-    {
-        m_process.waitForReadyRead(ms);
-        const QByteArray data = m_process.readAll();
-        if (data.isEmpty())
-            return;
-        const double t = nowMs();
-        m_pending += data;
-        const qsizetype whole = m_pending.size() / 4 * 4;
-        const size_t at = m_samples.size();
-        m_samples.resize(at + size_t(whole / 2));
-        std::memcpy(m_samples.data() + at, m_pending.constData(), size_t(whole));
-        m_pending.remove(0, whole);
-        const double frames = double(m_samples.size() / 2);
-        m_arrivals.push_back({t, frames});
-        m_offsets.push_back(t - frames * 1000.0 / Rate);
-        // A low percentile rather than the minimum: after a rewind the server re-sends what it
-        // had already rendered, in a burst faster than real time.
-        if (m_offsets.size() % 64 == 1 || m_offsets.size() < 64) {
-            std::vector<double> sorted = m_offsets;
-            std::sort(sorted.begin(), sorted.end());
-            m_origin = sorted[sorted.size() / 20];
-        }
-    }
-    void waitForSound()
-    {
-        while (m_samples.size() < 24000)
-            pump(100);
-    }
-    qsizetype frames() const { return qsizetype(m_samples.size() / 2); }
-    int16_t left(qsizetype frame) const { return m_samples[size_t(frame) * 2]; }
-    int16_t right(qsizetype frame) const { return m_samples[size_t(frame) * 2 + 1]; }
-    // The wall time (ms) at which a recorded frame sounded.
-    double timeOf(qsizetype frame) const { return m_origin + double(frame) * 1000.0 / Rate; }
-    qsizetype frameAtTime(double t) const { return qsizetype((t - m_origin) * Rate / 1000.0); }
-    // The first frame at or after `from` that is not silent, or -1.
-    qsizetype firstSound(qsizetype from) const
-    {
-        for (qsizetype i = std::max<qsizetype>(from, 0); i < frames(); ++i)
-            if (left(i) != 0 || right(i) != 0)
-                return i;
-        return -1;
-    }
-    // How late the chunks came after the best estimate: the mapping's own uncertainty.
-    std::vector<double> deliveryDelays() const
-    {
-        std::vector<double> d;
-        for (const auto &[t, n] : m_arrivals)
-            d.push_back(t - timeOf(qsizetype(n)));
-        return d;
-    }
-    void clear() { }
-
-private:
-    QProcess m_process;
-    QByteArray m_pending;
-    std::vector<int16_t> m_samples;
-    std::vector<std::pair<double, double>> m_arrivals;
-    std::vector<double> m_offsets;
-    double m_origin = 1e300;
-};
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-void spin(double ms, const std::function<void()> &step = {})
-{
-    const double end = nowMs() + ms;
-    while (nowMs() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (step)
-            step();
-        QThread::msleep(2);
-    }
-}
 
 struct Sink
 {
@@ -211,6 +103,8 @@ void benchLatency(const Sink &sink)
     std::printf("latency (Open+Play to first frame at the monitor), median of %zu: %.1f ms; paplay "
                 "%.1f ms; ratio %.2f\n",
                 ours.size(), a, b, a / b);
+    tableRow("player: Open + Play to the first frame at the monitor", a, "ms", "paplay, same file",
+             b, Aim::ExcessAtMost, 0.0);
 }
 
 // Position against the sound: every few ms, the player's position beside the frame heard at
@@ -254,6 +148,9 @@ void benchPosition(const Sink &sink, int seconds)
                 "the measurement's own spread (monitor delivery): median %.1f ms, p99 %.1f ms\n",
                 seconds, errors.size(), percentile(errors, 0.5), percentile(errors, 0.99),
                 percentile(delays, 0.5), percentile(delays, 0.99));
+    tableRow("player: position error, p99 of a play", percentile(errors, 0.99), "ms",
+             "the monitor's own delivery spread p99", percentile(delays, 0.99), Aim::ValueAtMost,
+             5.0);
 }
 
 // Open time of a 1 MB file and of a 2 GB one.
@@ -279,16 +176,8 @@ void benchOpen()
     const double small = time("small.wav"), huge = time("huge.wav");
     std::printf("Open, median of 200: 1 MB %.3f ms, 2 GB %.3f ms; ratio %.2f\n", small, huge,
                 huge / small);
-}
-
-long rssKb()
-{
-    QFile f("/proc/self/status");
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
+    tableRow("player: Open of a 2 GB file", huge, "ms", "Open of a 1 MB file", small,
+             Aim::RatioAtMost, 1.5);
 }
 
 // Peak memory while playing (and jumping about) the 2 GB file, minus idle; the same for 1 MB.
@@ -301,14 +190,14 @@ void benchMemory()
     TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>());
     auto growth = [&](const QByteArray &name) {
         spin(200);
-        const long idle = rssKb();
+        const long idle = ownRssKb();
         long peak = idle;
         player.setFileName(name);
         player.Open();
         for (const double at : {0.0, 0.5, 0.9, 0.25}) {
             player.setPosition(int(player.Length() * at));
             player.Play();
-            spin(1500, [&] { peak = std::max(peak, rssKb()); });
+            spin(1500, [&] { peak = std::max(peak, ownRssKb()); });
         }
         player.Stop();
         player.Close();
@@ -319,14 +208,8 @@ void benchMemory()
     std::printf(
         "memory growth (peak RSS while playing minus idle): 2 GB file %.0f KB; 1 MB file %.0f KB\n",
         huge, small);
-}
-
-double cpuMs(int who)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0
-        + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    tableRow("player: memory growth while playing a 2 GB file", huge / 1024, "MB",
+             "the same for a 1 MB file", small / 1024, Aim::ValueAtMost, 8.0);
 }
 
 // CPU per second of playback, against paplay playing the same file.
@@ -339,14 +222,14 @@ void benchCpu(const Sink &sink, int seconds)
     player.setFileName("music.wav");
     player.Open();
     spin(200);
-    const double c0 = cpuMs(RUSAGE_SELF), t0 = nowMs();
+    const double c0 = ownCpuMs(), t0 = nowMs();
     player.Play();
     while (player.Mode() == MediaMode::Playing)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double ours = (cpuMs(RUSAGE_SELF) - c0) / ((nowMs() - t0) / 1000.0);
+    const double ours = (ownCpuMs() - c0) / ((nowMs() - t0) / 1000.0);
     player.Close();
 
-    const double k0 = cpuMs(RUSAGE_CHILDREN), t1 = nowMs();
+    const double k0 = childrenCpuMs(), t1 = nowMs();
     const pid_t pid = fork();
     if (pid == 0) {
         execlp("paplay", "paplay", "-d", sink.name.constData(), "music.wav", nullptr);
@@ -354,9 +237,11 @@ void benchCpu(const Sink &sink, int seconds)
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    const double theirs = (cpuMs(RUSAGE_CHILDREN) - k0) / ((nowMs() - t1) / 1000.0);
+    const double theirs = (childrenCpuMs() - k0) / ((nowMs() - t1) / 1000.0);
     std::printf("CPU per second of playback: %.2f ms; paplay %.2f ms; ratio %.2f\n", ours, theirs,
                 ours / theirs);
+    tableRow("player: CPU per second of playback", ours, "ms", "paplay, same file", theirs,
+             Aim::RatioAtMost, 1.0);
 }
 
 // Position readings beside the sound, for a look at one file.
@@ -392,7 +277,7 @@ void trace(const Sink &sink, const QByteArray &file)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    wall.start();
+    nowMs(); // starts the clock
     if (QMediaDevices::defaultAudioOutput().isNull()) {
         std::fprintf(stderr, "no audio server: run under scripts/pulse.sh's environment\n");
         return 1;

@@ -6,6 +6,8 @@
 #include "library/variants.h"
 #include "toolkit/collation.h"
 
+#include "tablerow.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -72,10 +74,14 @@ void touch(const QByteArray &path)
         ::close(fd);
 }
 
-void report(const char *what, double ms, double referenceMs)
+// Prints a figure beside its reference, and its row of the performance table: aim either a
+// bound on the ratio, or (an instant answer to a click) on the time itself.
+void report(const char *what, double ms, double referenceMs, Aim aim, double bound)
 {
     std::printf("%-52s %9.2f ms   reference %7.2f ms   ratio %6.2f\n", what, ms, referenceMs,
                 ms / referenceMs);
+    const QByteArray figure = "browser: " + QByteArray(what);
+    tableRow(figure.constData(), ms, "ms", "readdir + sort, same folder", referenceMs, aim, bound);
 }
 
 } // namespace
@@ -124,7 +130,7 @@ int main(int argc, char **argv)
         const double ref = medianMs([] {}, [&] { readdirAndSort(folder); });
         const QByteArray what =
             "Affiche, 10,000 WAV files, " + QByteArray::number(list.Count()) + " musics";
-        report(what.constData(), ms, ref);
+        report(what.constData(), ms, ref, Aim::RatioAtMost, 3.0);
         const double collated = medianMs([] {}, [&] { readdirAndCollate(folder); });
         std::printf("%-52s %9s      readdir + locale sort %.2f ms: ratio %.2f\n", "", "", collated,
                     ms / collated);
@@ -136,7 +142,7 @@ int main(int argc, char **argv)
     if (runs("variants")) {
         const double ms = medianMs([] {}, [&] { Liste_vitesses("Valse/", "Valse", controls); });
         const double ref = medianMs([] {}, [] { readdirAndSort("Valse"); });
-        report("Liste_vitesses, 1,001 variants", ms, ref);
+        report("Liste_vitesses, 1,001 variants", ms, ref, Aim::RatioAtMost, 3.0);
     }
 
     if (runs("tree")) {
@@ -150,7 +156,7 @@ int main(int argc, char **argv)
         };
         const double ms = medianMs(setUp, [&] { tree->Expand(grand); });
         const double ref = medianMs([] {}, [] { readdirAndSort("Grand"); });
-        report("expanding a node of 2,000 sub-folders", ms, ref);
+        report("expanding a node of 2,000 sub-folders", ms, ref, Aim::ValueAtMost, 100.0);
         const double init = medianMs(
             [&] {
                 delete tree;
@@ -160,7 +166,7 @@ int main(int argc, char **argv)
                 tree = new TRepertoires(nullptr);
                 tree->Initialise("Grand");
             });
-        report("Initialise of that root (start-up)", init, ref);
+        report("Initialise of that root (start-up)", init, ref, Aim::ValueAtMost, 100.0);
         delete tree;
     }
     delete Liste;

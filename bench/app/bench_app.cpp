@@ -1,0 +1,201 @@
+// Benchmarks of the window against the audio server of the test command (scripts/pulse.sh
+// starts one; run this with its environment). The window is the real one, offscreen, with its
+// real 100 ms timer and its real audio output on the server's default sink; the reference is
+// the media player alone, on the same sink, the same file, in the same run.
+//
+//   bench_app [ticks|click]...   (default: both)
+//   VELMARO_BENCH_SECONDS sets each span of ticks (default 10 s)
+#include "app/unit1.h"
+#include "audio/mediaplayer.h"
+#include "audio/shutdown.h"
+#include "cues/cuecursor.h"
+#include "toolkit/edit.h"
+
+#include "fixture.h"
+#include "measure.h"
+#include "monitor.h"
+#include "tablerow.h"
+#include "wavfile.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QEventLoop>
+#include <QMediaDevices>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+using Audio::TMediaPlayer;
+
+namespace {
+
+constexpr int Rate = 48000;
+const QByteArray Folder = "Valses/";
+const QByteArray Music = "Valse";
+
+// CPU of the whole process (every thread: the audio server's client and Qt's own included) per
+// second of wall time, while the event loop runs for ms.
+double cpuPerSecond(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    const double c0 = ownCpuMs(), t0 = nowMs();
+    loop.exec();
+    return (ownCpuMs() - c0) / ((nowMs() - t0) / 1000.0);
+}
+
+std::unique_ptr<TForm1> openWindow()
+{
+    Unit1::resetState();
+    resetCueCursor();
+    auto form = std::make_unique<TForm1>();
+    form->showMaximisedOnScreen();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        std::printf("the window was never exposed\n");
+    form->Edit_repertoire->setText(Folder);
+    form->Edit_fichiers->setText(Music);
+    spin(300);
+    return form;
+}
+
+// A point of the window's own background, where a click is the window's click.
+QPoint backgroundPoint(TForm1 &form)
+{
+    for (int y = form.height() / 2; y > 0; y -= 4)
+        for (int x = form.width() / 2; x < form.width(); x += 4)
+            if (!form.childAt(x, y))
+                return {x, y};
+    return {1, 1};
+}
+
+// The cost of the tick: the window idle, and playing, against the player alone playing.
+void benchTicks(int seconds)
+{
+    const int ms = seconds * 1000;
+    double alone = 0;
+    {
+        TMediaPlayer player;
+        player.setFileName(Folder + Music + ".wav");
+        player.Open();
+        spin(300);
+        player.Play();
+        alone = cpuPerSecond(ms);
+        player.Stop();
+        player.Close();
+    }
+    auto form = openWindow();
+    int ticks = 0;
+    QObject::connect(form->Timer, &QTimer::timeout, [&] { ++ticks; });
+    const double idle = cpuPerSecond(ms);
+    const int idleTicks = std::exchange(ticks, 0);
+    form->FormClick(form.get());
+    const bool played = Unit1::Joue;
+    const double playing = cpuPerSecond(ms);
+    const int playingTicks = ticks;
+    form->FormClick(form.get());
+    Audio::shutdownAudio();
+    form.reset();
+    if (!played) {
+        std::printf("ticks: the window did not play\n");
+        return;
+    }
+
+    const double perTick = (playing - alone) * 1000.0 / (playingTicks / double(seconds));
+    std::printf("CPU per second over %d s: window playing %.2f ms (%d ticks), window idle %.2f ms "
+                "(%d ticks), player alone playing %.2f ms; one tick while playing costs about "
+                "%.0f us more than playing alone, one idle tick %.0f us\n",
+                seconds, playing, playingTicks, idle, idleTicks, alone, perTick,
+                idle * 1000.0 / (idleTicks / double(seconds)));
+    tableRow("window: CPU per second while playing", playing, "ms", "the player alone playing",
+             alone, Aim::RatioAtMost, 2.0);
+    tableRow("window: CPU per second while idle", idle, "ms", "the player alone playing", alone,
+             Aim::ValueAtMost, 1.0);
+}
+
+// Click to sound: a click on the window's background until the music's first frame is heard,
+// against Open + Play of the player alone.
+void benchClick()
+{
+    Monitor monitor(Monitor::defaultSink());
+    if (!monitor.waitForSound()) {
+        std::printf("click: the monitor recorded nothing\n");
+        return;
+    }
+    auto form = openWindow();
+    const QPoint at = backgroundPoint(*form);
+    TMediaPlayer player;
+    std::vector<double> window, alone;
+    int missed = 0;
+    for (int round = 0; round < 10; ++round) {
+        spin(300, [&] { monitor.pump(); });
+        double t0 = nowMs();
+        QTest::mouseClick(form.get(), Qt::LeftButton, {}, at);
+        const bool started = Unit1::Joue;
+        spin(400, [&] { monitor.pump(); });
+        QTest::mouseClick(form.get(), Qt::LeftButton, {}, at);
+        missed += !started || Unit1::Joue;
+        spin(300, [&] { monitor.pump(); });
+        qsizetype first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
+        if (started && first >= 0)
+            window.push_back(monitor.timeOf(first) - t0);
+
+        t0 = nowMs();
+        player.setFileName(Folder + Music + ".wav");
+        player.Open();
+        player.Play();
+        spin(400, [&] { monitor.pump(); });
+        player.Stop();
+        player.Close();
+        spin(300, [&] { monitor.pump(); });
+        first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
+        if (first >= 0)
+            alone.push_back(monitor.timeOf(first) - t0);
+    }
+    Audio::shutdownAudio();
+    form.reset();
+    const double a = percentile(window, 0.5), b = percentile(alone, 0.5);
+    std::printf("click to the first frame at the monitor, median: window %.1f ms (%zu of 10 "
+                "rounds, %d clicks missed), player alone Open + Play %.1f ms (%zu rounds)\n",
+                a, window.size(), missed, b, alone.size());
+    if (window.empty() || alone.empty())
+        return;
+    tableRow("window: click to the first frame at the monitor", a, "ms",
+             "the player alone: Open + Play", b, Aim::ExcessAtMost, 10.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    nowMs(); // starts the clock
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        std::fprintf(stderr, "no audio server: run under scripts/pulse.sh's environment\n");
+        return 1;
+    }
+    const int seconds = qEnvironmentVariableIntValue("VELMARO_BENCH_SECONDS") > 0
+        ? qEnvironmentVariableIntValue("VELMARO_BENCH_SECONDS")
+        : 10;
+    TreeFixture tree({Folder + Music + ".wav"});
+    // Long enough to play through every span; a steady tone that never starts with silence.
+    writeWav(Folder + Music + ".wav", WavSpec{Rate * (seconds + 5), Rate, 2},
+             [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05) + 0.01; });
+
+    QStringList what = app.arguments().mid(1);
+    if (what.isEmpty())
+        what = {"ticks", "click"};
+    for (const QString &w : what) {
+        if (w == "ticks")
+            benchTicks(seconds);
+        else if (w == "click")
+            benchClick();
+        std::fflush(stdout);
+    }
+    Audio::shutdownAudio();
+    return 0;
+}

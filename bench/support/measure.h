@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+// Clocks and small statistics shared by the benchmarks.
+
+// Milliseconds on a monotonic clock that starts with the process.
+double nowMs();
+
+// Runs the event loop for ms, calling step (when given) every few milliseconds.
+void spin(double ms, const std::function<void()> &step = {});
+
+// The p-th fraction (0..1) of the values, nearest rank; 0 for none.
+double percentile(std::vector<double> values, double p);
+
+// CPU time (user + system) in ms of this process (all its threads), or of its waited-for
+// children, as getrusage() counts it.
+double ownCpuMs();
+double childrenCpuMs();
+
+// CPU time (user + system, all threads) in ms and resident memory in KB of another process, read
+// from /proc; -1 when the process is gone.
+double processCpuMs(int pid);
+long processRssKb(int pid);
+long ownRssKb();

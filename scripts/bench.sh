@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs what is missing, makes a release build with the benchmarks, starts a private audio
+# server, runs every benchmark and prints one table: each figure beside its reference measured
+# in the same run, the ratio, the aim and whether it was met. Each benchmark's own report goes to
+# build/bench/logs/. Extra arguments name the benchmarks to run (browser audio app desktop).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build/bench
+logs=$build/logs
+
+benches=(browser audio app desktop)
+[[ $# -gt 0 ]] && benches=("$@")
+for b in "${benches[@]}"; do
+    case $b in
+    browser | audio | app | desktop) ;;
+    *)
+        echo "usage: scripts/bench.sh [browser|audio|app|desktop]..." >&2
+        exit 2
+        ;;
+    esac
+done
+
+"$top/scripts/install-deps.sh" --bench >&2
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARO_SANITIZE=OFF \
+    -DBUILD_TESTING=ON -DVELMARO_BENCH=ON >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target velmaro bench_browser bench_audio \
+    bench_app bench_desktop bench_minimal_window >&2
+
+work=$(mktemp -d /tmp/velmaro-bench.XXXXXX)
+source "$top/scripts/pulse.sh"
+cleanup() {
+    pulse_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+pulse_start "$work/pulse"
+
+rm -rf "$logs"
+mkdir -p "$logs"
+rows=$work/rows
+: >"$rows"
+
+# Each benchmark runs under a time bound; timeout ends its whole process group.
+run() {
+    local name=$1 limit=$2
+    shift 2
+    echo "bench.sh: running $name (at most $limit s)" >&2
+    local status=0
+    timeout -k 5 "$limit" "$@" >"$logs/$name.txt" 2>"$logs/$name.err" || status=$?
+    grep -v '^@row' "$logs/$name.txt" >&2 || true
+    grep '^@row' "$logs/$name.txt" | cut -f2- >>"$rows" || true
+    if [[ $status -ne 0 ]]; then
+        printf '%s\t%s\t-\t-\t-\t%s\n' "$name" "did not finish (exit $status)" \
+            "NO (see $logs/$name.err)" >>"$rows"
+    fi
+}
+
+for b in "${benches[@]}"; do
+    case $b in
+    browser) run bench_browser 180 env QT_QPA_PLATFORM=offscreen "$build/bench/browser/bench_browser" ;;
+    audio) run bench_audio 300 "$build/bench/audio/bench_audio" ;;
+    app) run bench_app 200 env QT_QPA_PLATFORM=offscreen "$build/bench/app/bench_app" ;;
+    # A private session bus, as a desktop has; it ends with the benchmark.
+    desktop) run bench_desktop 300 dbus-run-session -- "$build/bench/desktop/bench_desktop" ;;
+    esac
+done
+
+echo >&2
+echo "Velmaro benchmarks, $(date +%Y-%m-%d), $(nproc) processors ($(uname -m)), release build"
+awk -F '\t' '
+    BEGIN { split("figure|value|same-run reference|ratio|aim|met", head, "|") }
+    { n++; for (i = 1; i <= 6; i++) { cell[n, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
+    END {
+        for (i = 1; i <= 6; i++) if (length(head[i]) > w[i]) w[i] = length(head[i])
+        line = "|"; rule = "|"
+        for (i = 1; i <= 6; i++) {
+            line = line sprintf(" %-" w[i] "s |", head[i])
+            dashes = ""; for (k = 0; k < w[i]; k++) dashes = dashes "-"
+            rule = rule " " dashes " |"
+        }
+        print line; print rule
+        for (r = 1; r <= n; r++) {
+            line = "|"
+            for (i = 1; i <= 6; i++) line = line sprintf(" %-" w[i] "s |", cell[r, i])
+            print line
+        }
+    }' "$rows"
