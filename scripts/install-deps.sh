@@ -14,6 +14,7 @@ if [[ ${1:-} == --test ]]; then
         xvfb xauth openbox xdotool x11-utils imagemagick
         dbus dbus-x11 at-spi2-core python3 python3-pyatspi
         bindfs  # a FUSE file system that refuses the no-replace rename, for the rename tests
+        clang libclang-rt-14-dev  # libFuzzer and the sanitizers' runtime, for scripts/fuzz.sh
     )
 fi
 

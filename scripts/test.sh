@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test against a private audio server. Extra arguments go to ctest (-R NAME, say).
+# every test against a private audio server, then a short fuzz run (scripts/fuzz.sh). Extra
+# arguments go to ctest (-R NAME, say), and leave the fuzz run out.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/test
@@ -23,3 +24,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_ASSUME_STDERR_HAS_CONSOLE=1
 
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+
+# A selection of tests (extra arguments) is a quick look: the fuzzers run only with the whole suite.
+if [[ $# -eq 0 ]]; then
+    echo "All tests passed; now a short fuzz run of the cue reader and the naming rules."
+    "$top/scripts/fuzz.sh"
+    echo "Fuzzing passed."
+fi
