@@ -17,6 +17,7 @@ if [[ ${1:-} == --test ]]; then
         bindfs  # a FUSE file system that refuses the no-replace rename, for the rename tests
         appstream desktop-file-utils  # validate the desktop entry and the AppStream metainfo
         xdg-user-dirs                 # names the music folder that the launcher starts in
+        clang libclang-rt-14-dev  # libFuzzer and the sanitizers' runtime, for scripts/fuzz.sh
     )
 fi
 if [[ ${1:-} == --bench ]]; then

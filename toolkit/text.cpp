@@ -13,7 +13,11 @@ QString decodeText(const QByteArray &bytes)
     // Most names are plain ASCII, which reads the same in both.
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
         return QString::fromLatin1(bytes);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // A leading byte-order mark stays, as U+FEFF: dropped, a name made of it alone would show
+    // and sort as the empty text, and a caption would lose bytes that the file holds.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless
+                            | QStringConverter::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;

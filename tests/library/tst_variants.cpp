@@ -62,6 +62,12 @@ const QByteArrayList Odd = {
     "Odd/Seul_80.WAV",
 };
 
+// A variant that shows as nothing at all: a byte-order mark.
+const QByteArrayList Invisible = {
+    "Invisible/Valse.wav",
+    "Invisible/Valse_\xEF\xBB\xBF.wav",
+};
+
 } // namespace
 
 class tst_Variants : public QObject
@@ -82,7 +88,7 @@ private:
 void tst_Variants::initTestCase()
 {
     Liste = new Toolkit::TStringList;
-    m_tree = new TreeFixture(Valses + Odd);
+    m_tree = new TreeFixture(Valses + Odd + Invisible);
     QVERIFY(m_tree->isValid());
     QVERIFY(makeFifo("Odd/Valse_fifo.wav"));
     QVERIFY(makeSocket("Odd/Valse_socket.wav"));
@@ -144,6 +150,10 @@ void tst_Variants::variants_data()
     QTest::newRow("only a .WAV variant: one empty row, which plays the missing plain file")
         << QByteArray("Odd/") << QByteArray("Seul") << QByteArrayList{""}
         << QByteArrayList{"Odd/Seul.wav"} << QByteArrayList{};
+    QTest::newRow("a variant that shows as nothing still follows the plain file")
+        << QByteArray("Invisible/") << QByteArray("Valse") << QByteArrayList{"", "\xEF\xBB\xBF"}
+        << QByteArrayList{"Invisible/Valse.wav", "Invisible/Valse_\xEF\xBB\xBF.wav"}
+        << QByteArrayList{};
     // The file named ".wav" is hidden here, so the empty name has no plain file.
     QTest::newRow("the music with the empty name")
         << QByteArray("Odd/") << QByteArray() << QByteArrayList{" ", "essai"}

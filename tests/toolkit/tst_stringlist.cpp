@@ -56,6 +56,9 @@ void tst_StringList::order_data()
         << QByteArrayList{"zoo", "f", "\xE9t\xE9"} << QByteArrayList{"\xE9t\xE9", "f", "zoo"};
     QTest::newRow("a Latin-1 name in capitals is the same name")
         << QByteArrayList{"\xE9t\xE9", "\xC9T\xC9"} << QByteArrayList{"\xE9t\xE9"};
+    // A byte-order mark shows as nothing, but it is there.
+    QTest::newRow("a byte-order mark alone is not the empty text")
+        << QByteArrayList{"\xEF\xBB\xBF", ""} << QByteArrayList{"", "\xEF\xBB\xBF"};
 }
 
 void tst_StringList::order()
