@@ -130,6 +130,37 @@ def main(scenario: Callable[[list], None], overall_timeout: float = 120.0) -> No
     sys.exit(0)
 
 
+def program_of(args: list, usage: str) -> str:
+    """The program named first on the command line, which must be there and runnable."""
+    if not args:
+        raise Failure(f"usage: {usage}")
+    binary = args[0]
+    if not os.access(binary, os.X_OK):
+        raise Failure(f"no program at {binary}")
+    return binary
+
+
+def music_folder() -> tempfile.TemporaryDirectory:
+    """A temporary folder for a test's music tree, removed when the test ends."""
+    return tempfile.TemporaryDirectory(prefix="velmaro-e2e-music-")
+
+
+def run_then_close(session: "Session", app: "App", run: Callable[[], None]) -> None:
+    """Runs a test's steps, then closes the window as a person would. The first failure is the
+    one to report: its screenshot is kept, and the window must still close cleanly."""
+    try:
+        run()
+    except BaseException:
+        session.capture_failure()
+        if app.process.poll() is None:
+            try:
+                app.close()
+            except Failure as e:
+                log(f"and then: {e}")
+        raise
+    app.close()
+
+
 # ---------------------------------------------------------------------------------------------
 # Waiting
 
