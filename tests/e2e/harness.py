@@ -645,36 +645,30 @@ class App:
         return wait_for(f"{label} named {name!r}" if name is not None else label, search,
                         timeout, detail=lambda: "the window holds:\n" + describe(self.window))
 
-    def wait_for_text(self, accessible, expected: str, timeout: float = STEP_TIMEOUT) -> None:
+    @staticmethod
+    def _wait_to_read(what: str, read: Callable[[], object], expected, timeout: float,
+                      verb: str = "reads") -> None:
+        """Waits until read() gives expected; a failure tells what it gave last."""
         seen = {}
 
         def probe():
-            seen["text"] = text_of(accessible)
-            return seen["text"] == expected
+            seen["value"] = read()
+            return seen["value"] == expected
 
-        wait_for(f"{accessible.name!r} to read {expected!r}", probe, timeout,
-                 detail=lambda: f"it reads {seen.get('text')!r}")
+        wait_for(what, probe, timeout, detail=lambda: f"it {verb} {seen.get('value')!r}")
+
+    def wait_for_text(self, accessible, expected: str, timeout: float = STEP_TIMEOUT) -> None:
+        self._wait_to_read(f"{accessible.name!r} to read {expected!r}",
+                           lambda: text_of(accessible), expected, timeout)
 
     def wait_for_name(self, accessible, expected: str, timeout: float = STEP_TIMEOUT) -> None:
         """Waits until an accessible's name (a label's or a button's caption) reads expected."""
-        seen = {}
-
-        def probe():
-            seen["name"] = accessible.name
-            return seen["name"] == expected
-
-        wait_for(f"a caption to read {expected!r}", probe, timeout,
-                 detail=lambda: f"it reads {seen.get('name')!r}")
+        self._wait_to_read(f"a caption to read {expected!r}", lambda: accessible.name, expected,
+                           timeout)
 
     def wait_for_items(self, container, expected: list, timeout: float = STEP_TIMEOUT) -> list:
-        seen = {}
-
-        def probe():
-            seen["names"] = item_names(container)
-            return seen["names"] == expected
-
-        wait_for(f"{container.name!r} to list {expected!r}", probe, timeout,
-                 detail=lambda: f"it lists {seen.get('names')!r}")
+        self._wait_to_read(f"{container.name!r} to list {expected!r}",
+                           lambda: item_names(container), expected, timeout, verb="lists")
         return items(container)
 
     def item(self, container, name: str, timeout: float = STEP_TIMEOUT):
