@@ -3,6 +3,7 @@
 // The window as the window tests drive it: shown in its plain (not maximised) state.
 
 #include <app/unit1.h>
+#include <browser/repertoires.h>
 
 #include <fixture.h>
 
@@ -33,6 +34,16 @@ struct FormFixture
     std::unique_ptr<TreeFixture> tree;
     std::unique_ptr<TForm1> form;
 };
+
+// The folder tree's root node of that name, or null.
+inline Toolkit::TTreeNode *rootFolder(const QByteArray &name)
+{
+    for (int i = 0; i < Unit1::Repertoires->topLevelItemCount(); ++i) {
+        if (Toolkit::TTreeView::Text(Unit1::Repertoires->topLevelItem(i)) == name)
+            return Unit1::Repertoires->topLevelItem(i);
+    }
+    return nullptr;
+}
 
 // Shows the window in its plain state and resizes it so that its outer size, frame included,
 // becomes w x h once the window manager has framed it; the caller waits for that size.

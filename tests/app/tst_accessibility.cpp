@@ -58,11 +58,7 @@ class tst_Accessibility : public QObject
 
     void chooseFolderAndMusic()
     {
-        Toolkit::TTreeNode *valses = nullptr;
-        for (int i = 0; i < Repertoires->topLevelItemCount(); ++i) {
-            if (Toolkit::TTreeView::Text(Repertoires->topLevelItem(i)) == "Valses")
-                valses = Repertoires->topLevelItem(i);
-        }
+        Toolkit::TTreeNode *valses = rootFolder("Valses");
         QVERIFY(valses);
         Repertoires->setSelected(valses);
         QCOMPARE(Fichiers->Count(), 1);

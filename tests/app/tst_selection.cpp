@@ -35,15 +35,6 @@ QByteArrayList rows(const Toolkit::TListBox *list)
     return out;
 }
 
-Toolkit::TTreeNode *root(const QByteArray &name)
-{
-    for (int i = 0; i < Repertoires->topLevelItemCount(); ++i) {
-        if (Toolkit::TTreeView::Text(Repertoires->topLevelItem(i)) == name)
-            return Repertoires->topLevelItem(i);
-    }
-    return nullptr;
-}
-
 void press(Toolkit::TListBox *list, int row, Qt::MouseButton button = Qt::LeftButton)
 {
     const QPoint at = list->visualItemRect(list->item(row)).center();
@@ -66,7 +57,7 @@ class tst_Selection : public QObject
 
     void chooseFolder(const QByteArray &name)
     {
-        Toolkit::TTreeNode *node = root(name);
+        Toolkit::TTreeNode *node = rootFolder(name);
         QVERIFY(node);
         Repertoires->setSelected(node);
     }
