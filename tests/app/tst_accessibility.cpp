@@ -10,7 +10,7 @@
 #include <toolkit/progressbar.h>
 #include <toolkit/updown.h>
 
-#include <fixture.h>
+#include "formfixture.h"
 
 #include <QAccessible>
 #include <QPushButton>
@@ -47,47 +47,29 @@ class tst_Accessibility : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TreeFixture> m_tree;
-    std::unique_ptr<TForm1> m_form;
+    FormFixture m_window;
 
     QObject *control(const QString &name) const
     {
         if (name == QLatin1String("Form1"))
-            return m_form.get();
-        return m_form->findChild<QObject *>(name);
+            return m_window.form.get();
+        return m_window.form->findChild<QObject *>(name);
     }
 
     void chooseFolderAndMusic()
     {
-        Toolkit::TTreeNode *valses = nullptr;
-        for (int i = 0; i < Repertoires->topLevelItemCount(); ++i) {
-            if (Toolkit::TTreeView::Text(Repertoires->topLevelItem(i)) == "Valses")
-                valses = Repertoires->topLevelItem(i);
-        }
+        Toolkit::TTreeNode *valses = rootFolder("Valses");
         QVERIFY(valses);
         Repertoires->setSelected(valses);
         QCOMPARE(Fichiers->Count(), 1);
         const QPoint at = Fichiers->visualItemRect(Fichiers->item(0)).center();
         QTest::mouseClick(Fichiers->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(m_form->Edit_fichiers->Text(), QByteArray("Valse"));
+        QCOMPARE(m_window.form->Edit_fichiers->Text(), QByteArray("Valse"));
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        resetState();
-        m_tree = std::make_unique<TreeFixture>(Library);
-        m_form = std::make_unique<TForm1>();
-        m_form->setWindowState(Qt::WindowNoState);
-        m_form->resize(900, 700);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        m_tree.reset();
-    }
+    void init() { m_window.open(Library); }
+    void cleanup() { m_window.close(); }
 
     // Every control of the window, as a screen reader meets it at start-up. Labels and buttons
     // are named by their caption; a description is there where the caption alone says too
@@ -133,8 +115,8 @@ private Q_SLOTS:
         QCOMPARE(iface->text(QAccessible::Name), name);
         QCOMPARE(!iface->text(QAccessible::Description).isEmpty(), described);
         // Reachable from the window, where a screen reader walks down to it.
-        if (object != m_form.get()) {
-            QAccessibleInterface *window = accessibleOf(m_form.get());
+        if (object != m_window.form.get()) {
+            QAccessibleInterface *window = accessibleOf(m_window.form.get());
             QCOMPARE(iface->parent(), window);
             QVERIFY(window->indexOfChild(iface) >= 0);
         }
@@ -170,7 +152,7 @@ private Q_SLOTS:
     // The arrows read as two buttons named by what they do to the start point.
     void arrows()
     {
-        QAccessibleInterface *group = accessibleOf(m_form->UpDownDebut);
+        QAccessibleInterface *group = accessibleOf(m_window.form->UpDownDebut);
         QCOMPARE(
             childNames(group, QAccessible::Button),
             (QStringList{QStringLiteral("Avancer le début"), QStringLiteral("Reculer le début")}));
@@ -254,7 +236,7 @@ private Q_SLOTS:
         QFETCH(int, max);
         QFETCH(int, position);
         QFETCH(QString, text);
-        Toolkit::TProgressBar *bar = m_form->ProgressBar;
+        Toolkit::TProgressBar *bar = m_window.form->ProgressBar;
         bar->setMax(max);
         bar->setPosition(position);
         QAccessibleInterface *iface = accessibleOf(bar);

@@ -10,7 +10,7 @@
 
 #include <QPushButton>
 
-#include <fixture.h>
+#include "formfixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -131,11 +131,7 @@ private Q_SLOTS:
         QFETCH(int, h);
         TreeFixture tree;
         TForm1 form;
-        form.setWindowState(Qt::WindowNoState);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QSize margins = form.frameGeometry().size() - form.geometry().size();
-        form.resize(w - margins.width(), h - margins.height());
+        showAtOuterSize(form, w, h);
         QTRY_COMPARE(form.outerWidth(), w);
         QCOMPARE(form.outerHeight(), h);
         const auto places = Unit1::layoutFor(w, h);

@@ -6,7 +6,7 @@
 #include <toolkit/listbox.h>
 #include <toolkit/memo.h>
 
-#include <fixture.h>
+#include "formfixture.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -35,15 +35,6 @@ QByteArrayList rows(const Toolkit::TListBox *list)
     return out;
 }
 
-Toolkit::TTreeNode *root(const QByteArray &name)
-{
-    for (int i = 0; i < Repertoires->topLevelItemCount(); ++i) {
-        if (Toolkit::TTreeView::Text(Repertoires->topLevelItem(i)) == name)
-            return Repertoires->topLevelItem(i);
-    }
-    return nullptr;
-}
-
 void press(Toolkit::TListBox *list, int row, Qt::MouseButton button = Qt::LeftButton)
 {
     const QPoint at = list->visualItemRect(list->item(row)).center();
@@ -62,12 +53,11 @@ class tst_Selection : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TreeFixture> m_tree;
-    std::unique_ptr<TForm1> m_form;
+    FormFixture m_window;
 
     void chooseFolder(const QByteArray &name)
     {
-        Toolkit::TTreeNode *node = root(name);
+        Toolkit::TTreeNode *node = rootFolder(name);
         QVERIFY(node);
         Repertoires->setSelected(node);
     }
@@ -79,21 +69,8 @@ class tst_Selection : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        resetState();
-        m_tree = std::make_unique<TreeFixture>(Library);
-        m_form = std::make_unique<TForm1>();
-        m_form->setWindowState(Qt::WindowNoState);
-        m_form->resize(900, 700);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        m_tree.reset();
-    }
+    void init() { m_window.open(Library); }
+    void cleanup() { m_window.close(); }
 
     // Picking a music takes its first variant: the plain file when there is one, else the
     // marked default.
@@ -117,19 +94,19 @@ private Q_SLOTS:
         QFETCH(QByteArrayList, variants);
         QFETCH(QString, title);
         chooseFolder("Valses");
-        QCOMPARE(m_form->Edit_repertoire->Text(), QByteArray("Valses/"));
-        QVERIFY(m_form->Publicite->isVisible());
+        QCOMPARE(m_window.form->Edit_repertoire->Text(), QByteArray("Valses/"));
+        QVERIFY(m_window.form->Publicite->isVisible());
         chooseMusic(music);
-        QCOMPARE(m_form->Edit_fichiers->Text(), music);
+        QCOMPARE(m_window.form->Edit_fichiers->Text(), music);
         QCOMPARE(Repertoire, QByteArray("Valses/"));
         QCOMPARE(Musique, music);
-        QCOMPARE(rows(m_form->ListBoxVitesse), variants);
-        QCOMPARE(m_form->ListBoxVitesse->ItemIndex(), -1);
+        QCOMPARE(rows(m_window.form->ListBoxVitesse), variants);
+        QCOMPARE(m_window.form->ListBoxVitesse->ItemIndex(), -1);
         QCOMPARE(Vitesse, variants.first());
-        QCOMPARE(m_form->Label_Nom_de_la_musique->text(), title);
-        QCOMPARE(m_form->ButtonDebut->text(), QStringLiteral("Début"));
-        QVERIFY(m_form->ButtonDefaut->isEnabled());
-        QVERIFY(!m_form->Publicite->isVisible());
+        QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), title);
+        QCOMPARE(m_window.form->ButtonDebut->text(), QStringLiteral("Début"));
+        QVERIFY(m_window.form->ButtonDefaut->isEnabled());
+        QVERIFY(!m_window.form->Publicite->isVisible());
     }
 
     // Every mouse button re-applies the variant under the pointer and resets the start point.
@@ -145,19 +122,20 @@ private Q_SLOTS:
         QFETCH(Qt::MouseButton, button);
         chooseFolder("Valses");
         chooseMusic("Valse lente");
-        press(m_form->ListBoxVitesse, rowOf(m_form->ListBoxVitesse, "100"), Qt::LeftButton);
+        press(m_window.form->ListBoxVitesse, rowOf(m_window.form->ListBoxVitesse, "100"),
+              Qt::LeftButton);
         QCOMPARE(Vitesse, QByteArray("100"));
         Debut = 250;
-        m_form->ButtonDebut->setText(QStringLiteral("25%"));
-        const int row = rowOf(m_form->ListBoxVitesse, " 90");
-        press(m_form->ListBoxVitesse, row, button);
+        m_window.form->ButtonDebut->setText(QStringLiteral("25%"));
+        const int row = rowOf(m_window.form->ListBoxVitesse, " 90");
+        press(m_window.form->ListBoxVitesse, row, button);
         const QByteArray expected =
-            m_form->ListBoxVitesse->Items(m_form->ListBoxVitesse->ItemIndex());
+            m_window.form->ListBoxVitesse->Items(m_window.form->ListBoxVitesse->ItemIndex());
         QCOMPARE(Vitesse, expected);
-        QCOMPARE(m_form->Label_Nom_de_la_musique->text(),
+        QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(),
                  QStringLiteral("Valse lente ") + QString::fromUtf8(expected));
         QCOMPARE(Debut, 0);
-        QCOMPARE(m_form->ButtonDebut->text(), QStringLiteral("Début"));
+        QCOMPARE(m_window.form->ButtonDebut->text(), QStringLiteral("Début"));
     }
 
     // Moving the highlight with the keys chooses nothing.
@@ -165,14 +143,14 @@ private Q_SLOTS:
     {
         chooseFolder("Valses");
         chooseMusic("Valse lente");
-        press(m_form->ListBoxVitesse, rowOf(m_form->ListBoxVitesse, "100"));
+        press(m_window.form->ListBoxVitesse, rowOf(m_window.form->ListBoxVitesse, "100"));
         Debut = 123;
-        m_form->ListBoxVitesse->setFocus();
-        QTest::keyClick(m_form->ListBoxVitesse, Qt::Key_Down);
-        QCOMPARE(rows(m_form->ListBoxVitesse).at(m_form->ListBoxVitesse->ItemIndex()),
+        m_window.form->ListBoxVitesse->setFocus();
+        QTest::keyClick(m_window.form->ListBoxVitesse, Qt::Key_Down);
+        QCOMPARE(rows(m_window.form->ListBoxVitesse).at(m_window.form->ListBoxVitesse->ItemIndex()),
                  QByteArray("80"));
         QCOMPARE(Vitesse, QByteArray("100"));
-        QCOMPARE(m_form->Label_Nom_de_la_musique->text(), QStringLiteral("Valse lente 100"));
+        QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), QStringLiteral("Valse lente 100"));
         QCOMPARE(Debut, 123);
     }
 
@@ -181,37 +159,38 @@ private Q_SLOTS:
     {
         chooseFolder("Valses");
         chooseMusic("Valse lente");
-        press(m_form->ListBoxVitesse, rowOf(m_form->ListBoxVitesse, "80"));
+        press(m_window.form->ListBoxVitesse, rowOf(m_window.form->ListBoxVitesse, "80"));
         Fichiers->setItemIndex(-1); // as the start of a play leaves it
         chooseMusic("Valse lente");
         QCOMPARE(Vitesse, QByteArray("80"));
-        QCOMPARE(m_form->ListBoxVitesse->ItemIndex(), rowOf(m_form->ListBoxVitesse, "80"));
+        QCOMPARE(m_window.form->ListBoxVitesse->ItemIndex(),
+                 rowOf(m_window.form->ListBoxVitesse, "80"));
     }
 
     // "Par défaut" marks the chosen variant, then lists the variants again and takes the first.
     void markDefault()
     {
-        m_tree->add("Bal/Valse.wav");
-        m_tree->add("Bal/Valse_100.wav");
-        m_tree->add("Bal/Valse_120.wav");
-        m_tree->add("Bal/Valse_120.txt");
+        m_window.tree->add("Bal/Valse.wav");
+        m_window.tree->add("Bal/Valse_100.wav");
+        m_window.tree->add("Bal/Valse_120.wav");
+        m_window.tree->add("Bal/Valse_120.txt");
         Repertoires->Initialise("Bal");
         chooseFolder("Bal");
         chooseMusic("Valse");
-        press(m_form->ListBoxVitesse, rowOf(m_form->ListBoxVitesse, "120"));
-        QVERIFY(m_form->ButtonDefaut->isEnabled());
-        QTest::mouseClick(m_form->ButtonDefaut, Qt::LeftButton);
+        press(m_window.form->ListBoxVitesse, rowOf(m_window.form->ListBoxVitesse, "120"));
+        QVERIFY(m_window.form->ButtonDefaut->isEnabled());
+        QTest::mouseClick(m_window.form->ButtonDefaut, Qt::LeftButton);
         QByteArrayList bal;
-        for (const QByteArray &f : m_tree->files())
+        for (const QByteArray &f : m_window.tree->files())
             if (f.startsWith("Bal/"))
                 bal << f;
         QCOMPARE(bal,
                  QByteArrayList({"Bal/Valse.wav", "Bal/Valse_ 120.txt", "Bal/Valse_ 120.wav",
                                  "Bal/Valse_100.wav"}));
-        QCOMPARE(rows(m_form->ListBoxVitesse), QByteArrayList({"", " 120", "100"}));
+        QCOMPARE(rows(m_window.form->ListBoxVitesse), QByteArrayList({"", " 120", "100"}));
         QCOMPARE(Vitesse, QByteArray());
-        QCOMPARE(m_form->Label_Nom_de_la_musique->text(), QStringLiteral("Valse"));
-        QCOMPARE(m_form->ButtonDebut->text(), QStringLiteral("Début"));
+        QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), QStringLiteral("Valse"));
+        QCOMPARE(m_window.form->ButtonDebut->text(), QStringLiteral("Début"));
     }
 
     // A new folder clears the chosen music; with none chosen the variant choice stays.
@@ -227,28 +206,28 @@ private Q_SLOTS:
         chooseFolder("Valses");
         if (musicChosen) {
             chooseMusic("Valse viennoise");
-            press(m_form->ListBoxVitesse, rowOf(m_form->ListBoxVitesse, "180"));
+            press(m_window.form->ListBoxVitesse, rowOf(m_window.form->ListBoxVitesse, "180"));
         } else {
             Vitesse = "180";
-            m_form->Affiche_titre("Titre");
+            m_window.form->Affiche_titre("Titre");
         }
         Debut = 77;
-        const QByteArrayList variantsBefore = rows(m_form->ListBoxVitesse);
+        const QByteArrayList variantsBefore = rows(m_window.form->ListBoxVitesse);
         chooseFolder("Tango");
-        QCOMPARE(m_form->Edit_repertoire->Text(), QByteArray("Tango/"));
+        QCOMPARE(m_window.form->Edit_repertoire->Text(), QByteArray("Tango/"));
         QCOMPARE(Musique, QByteArray());
-        QCOMPARE(m_form->Edit_fichiers->Text(), QByteArray());
-        QVERIFY(!m_form->ButtonDefaut->isEnabled());
+        QCOMPARE(m_window.form->Edit_fichiers->Text(), QByteArray());
+        QVERIFY(!m_window.form->ButtonDefaut->isEnabled());
         if (musicChosen) {
             QCOMPARE(Repertoire, QByteArray("Tango/"));
             QCOMPARE(Vitesse, QByteArray());
-            QCOMPARE(rows(m_form->ListBoxVitesse), QByteArrayList());
-            QCOMPARE(m_form->Label_Nom_de_la_musique->text(), QString());
+            QCOMPARE(rows(m_window.form->ListBoxVitesse), QByteArrayList());
+            QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), QString());
             QCOMPARE(Debut, 0);
         } else {
             QCOMPARE(Vitesse, QByteArray("180"));
-            QCOMPARE(rows(m_form->ListBoxVitesse), variantsBefore);
-            QCOMPARE(m_form->Label_Nom_de_la_musique->text(), QStringLiteral("Titre"));
+            QCOMPARE(rows(m_window.form->ListBoxVitesse), variantsBefore);
+            QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), QStringLiteral("Titre"));
             QCOMPARE(Debut, 77);
         }
     }

@@ -2,7 +2,7 @@
 #include <app/unit1.h>
 #include <toolkit/label.h>
 
-#include <fixture.h>
+#include "formfixture.h"
 
 #include <QTest>
 
@@ -87,11 +87,7 @@ private Q_SLOTS:
     {
         TreeFixture tree;
         TForm1 form;
-        form.setWindowState(Qt::WindowNoState);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QSize margins = form.frameGeometry().size() - form.geometry().size();
-        form.resize(600 - margins.width(), 400);
+        showAtOuterSize(form, 600, 400);
         QTRY_COMPARE(form.outerWidth(), 600);
         form.Affiche_titre(QByteArray(11, 'x')); // limit 10 characters
         QCOMPARE(form.Label_Nom_de_la_musique->font().pointSize(), 54);

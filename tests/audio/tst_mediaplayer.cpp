@@ -48,6 +48,15 @@ bool writeTone(const QByteArray &path, int format, int rate, int channels, int f
     return writeWav(path, WavSpec{frames, rate, channels, format}, tone);
 }
 
+// A player on a fresh virtual output with the file at path open.
+Rig openedRig(const QByteArray &path)
+{
+    Rig rig = makeRig();
+    rig.player->setFileName(path);
+    rig.player->Open();
+    return rig;
+}
+
 // Plays until the player says the play is over, in steps of stepMs of device time.
 void playOut(VirtualAudioOutput *output, TMediaPlayer &player, int stepMs = 10)
 {
@@ -151,10 +160,8 @@ void TestMediaPlayer::formats()
     const int frames = rate * 13 / 10 + 7; // 1.3 s and a few frames: not a whole block
     QVERIFY(writeTone("music.wav", format, rate, channels, frames));
 
-    Rig rig = makeRig();
+    Rig rig = openedRig("music.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("music.wav");
-    player.Open();
     // The encodings that work in blocks (ADPCM, GSM 6.10) end on a whole block: the length is
     // that of every frame the file decodes to.
     const int64_t decoded =
@@ -311,10 +318,8 @@ void TestMediaPlayer::damagedButPlayable()
     } else {
         QVERIFY(writeSparseWav("music.wav", 48000, 2, 536870000));
     }
-    Rig rig = makeRig();
+    Rig rig = openedRig("music.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("music.wav");
-    player.Open();
     QCOMPARE(player.Length(), length);
     player.setPosition(length - 100);
     QCOMPARE(player.Position(), length - 100);
@@ -335,10 +340,8 @@ void TestMediaPlayer::openClosesWhatWasOpen()
     TreeFixture tree;
     QVERIFY(writeTone("a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100 * 2));
     QVERIFY(writeTone("b.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 22050));
-    Rig rig = makeRig();
+    Rig rig = openedRig("a.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("a.wav");
-    player.Open();
     player.Play();
     rig.output->advance(300000);
     QCOMPARE(player.Position(), 300);
@@ -361,10 +364,8 @@ void TestMediaPlayer::positionCountsPlayedSoundOnly()
 {
     TreeFixture tree;
     QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000 * 3));
-    Rig rig = makeRig();
+    Rig rig = openedRig("music.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("music.wav");
-    player.Open();
     player.setPosition(100);
     player.Play();
     rig.output->advance(250000);
@@ -390,10 +391,8 @@ void TestMediaPlayer::endOfMusicStays()
 {
     TreeFixture tree;
     QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100 + 17));
-    Rig rig = makeRig();
+    Rig rig = openedRig("music.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("music.wav");
-    player.Open();
     QCOMPARE(player.Length(), 1000);
     player.Play();
     playOut(rig.output, player, 7);
@@ -432,10 +431,8 @@ void TestMediaPlayer::playAtLengthStartsOver()
 
     TreeFixture tree;
     QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 66163));
-    Rig rig = makeRig();
+    Rig rig = openedRig("music.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("music.wav");
-    player.Open();
     QCOMPARE(player.Length(), 1500);
     player.setPosition(seek);
     QCOMPARE(player.Position(), position);
@@ -449,10 +446,8 @@ void TestMediaPlayer::seekLeavesStopped()
 {
     TreeFixture tree;
     QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000 * 2));
-    Rig rig = makeRig();
+    Rig rig = openedRig("music.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("music.wav");
-    player.Open();
     player.Play();
     rig.output->advance(400000);
     player.setPosition(1500);
@@ -472,10 +467,8 @@ void TestMediaPlayer::stopKeepsPlace()
 {
     TreeFixture tree;
     QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 44100, 2, 44100 * 2));
-    Rig rig = makeRig();
+    Rig rig = openedRig("music.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("music.wav");
-    player.Open();
     player.Play();
     rig.output->advance(123000);
     player.Stop();
@@ -497,10 +490,8 @@ void TestMediaPlayer::deviceLostIsOnlyRecorded()
 {
     TreeFixture tree;
     QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000 * 2));
-    Rig rig = makeRig();
+    Rig rig = openedRig("music.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("music.wav");
-    player.Open();
     player.Play();
     rig.output->advance(200000);
     rig.output->loseDevice();
@@ -602,10 +593,8 @@ void TestMediaPlayer::fileChangedDuringPlay()
     const int frames = 48000 * 3;
     QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, frames));
     const QByteArray original = referenceFrames("music.wav", false, 0);
-    Rig rig = makeRig();
+    Rig rig = openedRig("music.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("music.wav");
-    player.Open();
     player.Play();
     rig.output->advance(300000);
     if (change == "delete")
@@ -632,10 +621,8 @@ void TestMediaPlayer::emptyMusic()
 {
     TreeFixture tree;
     QVERIFY(writeTone("rien.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0));
-    Rig rig = makeRig();
+    Rig rig = openedRig("rien.wav");
     TMediaPlayer &player = *rig.player;
-    player.setFileName("rien.wav");
-    player.Open();
     QCOMPARE(player.Length(), 0);
     QCOMPARE(player.Position(), 0);
     player.Play();

@@ -3,6 +3,7 @@
 #include "toolkit/error.h"
 #include "toolkit/text.h"
 
+#include "browserfixture.h"
 #include "entries.h"
 #include "errorboxes.h"
 #include "fixture.h"
@@ -79,13 +80,12 @@ private:
 
 void tst_Fichiers::initTestCase()
 {
-    Liste = new Toolkit::TStringList;
+    createListe();
 }
 
 void tst_Fichiers::cleanupTestCase()
 {
-    delete Liste;
-    Liste = nullptr;
+    deleteListe();
 }
 
 void tst_Fichiers::init()
@@ -94,11 +94,8 @@ void tst_Fichiers::init()
     QVERIFY(m_tree->isValid());
     m_window = new QWidget;
     m_window->resize(400, 400);
-    m_list = new TFichiers(m_window);
-    m_list->setGeometry(0, 0, 200, 400);
-    m_list->setSorted(true);
-    m_edit = new Toolkit::TEdit(m_window);
-    m_edit->setGeometry(200, 0, 200, 30);
+    m_list = sortedFichiers(m_window, {0, 0, 200, 400});
+    m_edit = addEdit(m_window, {200, 0, 200, 30});
     m_list->Edit_nom = m_edit;
 }
 

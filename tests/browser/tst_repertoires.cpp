@@ -4,6 +4,7 @@
 #include "library/liste.h"
 #include "toolkit/error.h"
 
+#include "browserfixture.h"
 #include "entries.h"
 #include "errorboxes.h"
 #include "fixture.h"
@@ -89,13 +90,12 @@ private:
 
 void tst_Repertoires::initTestCase()
 {
-    Liste = new Toolkit::TStringList;
+    createListe();
 }
 
 void tst_Repertoires::cleanupTestCase()
 {
-    delete Liste;
-    Liste = nullptr;
+    deleteListe();
 }
 
 void tst_Repertoires::init()
@@ -106,11 +106,8 @@ void tst_Repertoires::init()
     m_window->resize(600, 400);
     m_tree = new TRepertoires(m_window);
     m_tree->setGeometry(0, 40, 300, 360);
-    m_list = new TFichiers(m_window);
-    m_list->setGeometry(300, 40, 300, 360);
-    m_list->setSorted(true);
-    m_edit = new Toolkit::TEdit(m_window);
-    m_edit->setGeometry(0, 0, 600, 30);
+    m_list = sortedFichiers(m_window, {300, 40, 300, 360});
+    m_edit = addEdit(m_window, {0, 0, 600, 30});
     m_tree->Edit_chemin = m_edit;
     m_tree->Liste_fichiers = m_list;
 }

@@ -3,6 +3,12 @@
 import os
 import wave
 
+# A class's folder as the window tests browse it: one music in three variants (a plain file, a
+# marked default and another tempo), a second folder with one music, and an empty subfolder.
+CLASS_MUSIC = ["Valses/Valse.wav", "Valses/Valse_100.wav", "Valses/Valse_ 120.wav",
+               "Tango/Tango.wav"]
+CLASS_FOLDERS = ["Valses/Lentes"]
+
 
 def write_wav(path: str, frames: int = 800, rate: int = 8000) -> None:
     """A short mono 16-bit PCM file: a tenth of a second of a quiet square wave."""
@@ -26,3 +32,8 @@ def make_tree(root: str, files: list, folders: list = ()) -> str:
     for name in files:
         write_wav(os.path.join(root, name))
     return root
+
+
+def make_class_tree(root: str) -> str:
+    """The class's folder below root."""
+    return make_tree(root, files=CLASS_MUSIC, folders=CLASS_FOLDERS)

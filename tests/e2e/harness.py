@@ -130,6 +130,37 @@ def main(scenario: Callable[[list], None], overall_timeout: float = 120.0) -> No
     sys.exit(0)
 
 
+def program_of(args: list, usage: str) -> str:
+    """The program named first on the command line, which must be there and runnable."""
+    if not args:
+        raise Failure(f"usage: {usage}")
+    binary = args[0]
+    if not os.access(binary, os.X_OK):
+        raise Failure(f"no program at {binary}")
+    return binary
+
+
+def music_folder() -> tempfile.TemporaryDirectory:
+    """A temporary folder for a test's music tree, removed when the test ends."""
+    return tempfile.TemporaryDirectory(prefix="velmaro-e2e-music-")
+
+
+def run_then_close(session: "Session", app: "App", run: Callable[[], None]) -> None:
+    """Runs a test's steps, then closes the window as a person would. The first failure is the
+    one to report: its screenshot is kept, and the window must still close cleanly."""
+    try:
+        run()
+    except BaseException:
+        session.capture_failure()
+        if app.process.poll() is None:
+            try:
+                app.close()
+            except Failure as e:
+                log(f"and then: {e}")
+        raise
+    app.close()
+
+
 # ---------------------------------------------------------------------------------------------
 # Waiting
 
@@ -614,36 +645,30 @@ class App:
         return wait_for(f"{label} named {name!r}" if name is not None else label, search,
                         timeout, detail=lambda: "the window holds:\n" + describe(self.window))
 
-    def wait_for_text(self, accessible, expected: str, timeout: float = STEP_TIMEOUT) -> None:
+    @staticmethod
+    def _wait_to_read(what: str, read: Callable[[], object], expected, timeout: float,
+                      verb: str = "reads") -> None:
+        """Waits until read() gives expected; a failure tells what it gave last."""
         seen = {}
 
         def probe():
-            seen["text"] = text_of(accessible)
-            return seen["text"] == expected
+            seen["value"] = read()
+            return seen["value"] == expected
 
-        wait_for(f"{accessible.name!r} to read {expected!r}", probe, timeout,
-                 detail=lambda: f"it reads {seen.get('text')!r}")
+        wait_for(what, probe, timeout, detail=lambda: f"it {verb} {seen.get('value')!r}")
+
+    def wait_for_text(self, accessible, expected: str, timeout: float = STEP_TIMEOUT) -> None:
+        self._wait_to_read(f"{accessible.name!r} to read {expected!r}",
+                           lambda: text_of(accessible), expected, timeout)
 
     def wait_for_name(self, accessible, expected: str, timeout: float = STEP_TIMEOUT) -> None:
         """Waits until an accessible's name (a label's or a button's caption) reads expected."""
-        seen = {}
-
-        def probe():
-            seen["name"] = accessible.name
-            return seen["name"] == expected
-
-        wait_for(f"a caption to read {expected!r}", probe, timeout,
-                 detail=lambda: f"it reads {seen.get('name')!r}")
+        self._wait_to_read(f"a caption to read {expected!r}", lambda: accessible.name, expected,
+                           timeout)
 
     def wait_for_items(self, container, expected: list, timeout: float = STEP_TIMEOUT) -> list:
-        seen = {}
-
-        def probe():
-            seen["names"] = item_names(container)
-            return seen["names"] == expected
-
-        wait_for(f"{container.name!r} to list {expected!r}", probe, timeout,
-                 detail=lambda: f"it lists {seen.get('names')!r}")
+        self._wait_to_read(f"{container.name!r} to list {expected!r}",
+                           lambda: item_names(container), expected, timeout, verb="lists")
         return items(container)
 
     def item(self, container, name: str, timeout: float = STEP_TIMEOUT):

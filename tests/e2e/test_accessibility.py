@@ -11,7 +11,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 from dataclasses import dataclass
 from typing import Callable, Optional
 
@@ -24,8 +23,6 @@ from harness import Failure, log  # noqa: E402
 
 SCREEN = (1280, 800)
 
-MUSIC = ["Valses/Valse.wav", "Valses/Valse_100.wav", "Valses/Valse_ 120.wav", "Tango/Tango.wav"]
-FOLDERS = ["Valses/Lentes"]
 # The variant that plays first, long enough for a dozen ticks: 1.5 s.
 PLAYED = ("Valses/Valse.wav", 12000, 8000)
 
@@ -77,40 +74,31 @@ VAGUE_ROLES = {"filler", "unknown", "invalid", "redundant object"}
 
 
 def scenario(args: list) -> None:
-    if not args:
-        raise Failure("usage: test_accessibility.py VELMARO_BINARY [--keep]")
-    binary = args[0]
-    if not os.access(binary, os.X_OK):
-        raise Failure(f"no program at {binary}")
+    binary = harness.program_of(args, "test_accessibility.py VELMARO_BINARY [--keep]")
 
-    with tempfile.TemporaryDirectory(prefix="velmaro-e2e-music-") as music, \
+    with harness.music_folder() as music, \
             harness.Session(screen=SCREEN, keep_files="--keep" in args[1:]) as session:
-        fixtures.make_tree(music, files=MUSIC, folders=FOLDERS)
+        fixtures.make_class_tree(music)
         path, frames, rate = PLAYED
         fixtures.write_wav(os.path.join(music, path), frames=frames, rate=rate)
         # Listening before the program starts: it asks the registry once who listens to what.
         announcements = BarAnnouncements()
         app = session.start_app(binary, cwd=music)
-        try:
-            check_window(app)
-            choose_folder_and_music(app)
-            found = check_controls(app)
-            check_contents(app, found)
-            if audio_server_answers():
-                play_to_the_end(app, found, announcements, frames * 1000 // rate)
-            else:
-                log("no audio server answers: the bar is not checked while a music plays")
-        except BaseException:
-            session.capture_failure()
-            if app.process.poll() is None:
-                try:
-                    app.close()
-                except Failure as e:
-                    log(f"and then: {e}")
-            raise
-        finally:
-            announcements.stop()
-        app.close()
+
+        def run():
+            try:
+                check_window(app)
+                choose_folder_and_music(app)
+                found = check_controls(app)
+                check_contents(app, found)
+                if audio_server_answers():
+                    play_to_the_end(app, found, announcements, frames * 1000 // rate)
+                else:
+                    log("no audio server answers: the bar is not checked while a music plays")
+            finally:
+                announcements.stop()
+
+        harness.run_then_close(session, app, run)
 
 
 # ---------------------------------------------------------------------------------------------

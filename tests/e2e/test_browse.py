@@ -9,47 +9,31 @@ fails. Its path is printed.
 
 import os
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # keeps the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import fixtures  # noqa: E402
 import harness  # noqa: E402
-from harness import Failure, log  # noqa: E402
 
 SCREEN = (1280, 800)
 
-MUSIC = ["Valses/Valse.wav", "Valses/Valse_100.wav", "Valses/Valse_ 120.wav", "Tango/Tango.wav"]
-FOLDERS = ["Valses/Lentes"]
-
 
 def scenario(args: list) -> None:
-    if not args:
-        raise Failure("usage: test_browse.py VELMARO_BINARY [--keep]")
-    binary = args[0]
-    if not os.access(binary, os.X_OK):
-        raise Failure(f"no program at {binary}")
+    binary = harness.program_of(args, "test_browse.py VELMARO_BINARY [--keep]")
 
-    with tempfile.TemporaryDirectory(prefix="velmaro-e2e-music-") as music, \
+    with harness.music_folder() as music, \
             harness.Session(screen=SCREEN, keep_files="--keep" in args[1:]) as session:
-        fixtures.make_tree(music, files=MUSIC, folders=FOLDERS)
+        fixtures.make_class_tree(music)
         app = session.start_app(binary, cwd=music)
-        try:
+
+        def run():
             controls = check_start(session, app)
             session.screenshot(os.path.join(session.dir, "started.png"))
             choose_folder_and_music(app, *controls)
             session.screenshot(os.path.join(session.dir, "chosen.png"))
-        except BaseException:
-            # The first failure is the one to report; the window must still close cleanly.
-            session.capture_failure()
-            if app.process.poll() is None:
-                try:
-                    app.close()
-                except Failure as e:
-                    log(f"and then: {e}")
-            raise
-        app.close()
+
+        harness.run_then_close(session, app, run)
 
 
 def check_start(session, app) -> tuple:

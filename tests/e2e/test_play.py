@@ -10,7 +10,6 @@ its own index, so the recording tells which frame was heard when.
 
 import os
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # keeps the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,28 +33,14 @@ SILENT_WITHIN_MS = 200
 
 
 def scenario(args: list) -> None:
-    if not args:
-        raise Failure("usage: test_play.py VELMARO_BINARY [--keep]")
-    binary = args[0]
-    if not os.access(binary, os.X_OK):
-        raise Failure(f"no program at {binary}")
+    binary = harness.program_of(args, "test_play.py VELMARO_BINARY [--keep]")
     cues = b"".join(b"%d %s\n" % (t, c.encode()) for t, c in CUES)
 
-    with tempfile.TemporaryDirectory(prefix="velmaro-e2e-music-") as music, \
+    with harness.music_folder() as music, \
             harness.Session(keep_files="--keep" in args[1:], audio=True) as session:
         frames = playing.make_music(music, SECONDS, cues)
         app = session.start_app(binary, cwd=music)
-        try:
-            play_and_stop(session, app, frames)
-        except BaseException:
-            session.capture_failure()
-            if app.process.poll() is None:
-                try:
-                    app.close()
-                except Failure as e:
-                    log(f"and then: {e}")
-            raise
-        app.close()
+        harness.run_then_close(session, app, lambda: play_and_stop(session, app, frames))
 
 
 def play_and_stop(session, app, frames: int) -> None:

@@ -7,7 +7,6 @@ quarters while it plays makes the music go on from there, to its end.
 
 import os
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # keeps the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -25,28 +24,14 @@ JUMP_WITHIN_MS = 200
 
 
 def scenario(args: list) -> None:
-    if not args:
-        raise Failure("usage: test_seek.py VELMARO_BINARY [--keep]")
-    binary = args[0]
-    if not os.access(binary, os.X_OK):
-        raise Failure(f"no program at {binary}")
+    binary = harness.program_of(args, "test_seek.py VELMARO_BINARY [--keep]")
 
-    with tempfile.TemporaryDirectory(prefix="velmaro-e2e-music-") as music, \
+    with harness.music_folder() as music, \
             harness.Session(screen=SCREEN, keep_files="--keep" in args[1:],
                             audio=True) as session:
         frames = playing.make_music(music, SECONDS)
         app = session.start_app(binary, cwd=music)
-        try:
-            seek(session, app, frames)
-        except BaseException:
-            session.capture_failure()
-            if app.process.poll() is None:
-                try:
-                    app.close()
-                except Failure as e:
-                    log(f"and then: {e}")
-            raise
-        app.close()
+        harness.run_then_close(session, app, lambda: seek(session, app, frames))
 
 
 def pixel_for(percent: int, width: int) -> int:

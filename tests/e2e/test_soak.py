@@ -18,7 +18,6 @@ Both print their figures: cycles per second, memory, failures.
 import os
 import statistics
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source folder clean
@@ -54,7 +53,7 @@ def scenario(args: list) -> None:
     if not os.access(binary, os.X_OK):
         raise Failure(f"no program at {binary}")
 
-    with tempfile.TemporaryDirectory(prefix="velmaro-e2e-music-") as music, \
+    with harness.music_folder() as music, \
             harness.Session(keep_files="--keep" in args, audio=True) as session:
         frames = playing.make_music(music, SECONDS)
         if mode == "plays":
@@ -63,27 +62,13 @@ def scenario(args: list) -> None:
             soak_starts(session, binary, music, cycles)
 
 
-def closing_on_failure(session, app, run) -> None:
-    try:
-        run()
-    except BaseException:
-        session.capture_failure()
-        if app.process.poll() is None:
-            try:
-                app.close()
-            except Failure as e:
-                log(f"and then: {e}")
-        raise
-    app.close()
-
-
 # ---------------------------------------------------------------------------------------------
 # Play and stop, a thousand times
 
 
 def soak_plays(session, binary: str, music: str, frames: int, cycles: int) -> None:
     app = session.start_app(binary, cwd=music, env=app_env())
-    closing_on_failure(session, app, lambda: play_cycles(session, app, frames, cycles))
+    harness.run_then_close(session, app, lambda: play_cycles(session, app, frames, cycles))
 
 
 def play_cycles(session, app, frames: int, cycles: int) -> None:

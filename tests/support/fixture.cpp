@@ -5,10 +5,10 @@
 #include <QTest>
 
 #include <algorithm>
-#include <functional>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,25 +23,32 @@ void makeFolders(const QByteArray &path)
     }
 }
 
-void walk(const QByteArray &folder, QByteArrayList &out)
+// Calls visit(name) for each entry of folder (the working directory when empty) but "." and "..".
+void forEachName(const QByteArray &folder, const std::function<void(const QByteArray &)> &visit)
 {
     DIR *dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
     if (!dir)
         return;
     while (dirent *e = ::readdir(dir)) {
         const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
-            continue;
+        if (name != "." && name != "..")
+            visit(name);
+    }
+    ::closedir(dir);
+}
+
+void walk(const QByteArray &folder, QByteArrayList &out)
+{
+    forEachName(folder, [&](const QByteArray &name) {
         const QByteArray path = folder + name;
         struct stat st;
         if (::lstat(path.constData(), &st) != 0)
-            continue;
+            return;
         if (S_ISDIR(st.st_mode))
             walk(path + '/', out);
         else if (S_ISREG(st.st_mode))
             out << path;
-    }
-    ::closedir(dir);
+    });
 }
 
 } // namespace
@@ -73,19 +80,12 @@ TreeFixture::~TreeFixture()
     const QByteArray root = m_root;
     std::function<void(const QByteArray &)> unlock = [&](const QByteArray &folder) {
         ::chmod(folder.constData(), 0755);
-        DIR *dir = ::opendir(folder.constData());
-        if (!dir)
-            return;
-        while (dirent *e = ::readdir(dir)) {
-            const QByteArray name(e->d_name);
-            if (name == "." || name == "..")
-                continue;
+        forEachName(folder, [&](const QByteArray &name) {
             struct stat st;
             const QByteArray path = folder + '/' + name;
             if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
                 unlock(path);
-        }
-        ::closedir(dir);
+        });
     };
     if (!root.isEmpty()) {
         unlock(root);
