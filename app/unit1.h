@@ -104,6 +104,8 @@ private:
     void startPlaying();
     void stopPlaying();
     void showStopped();
+    // Where Debut puts the play in the open music, in milliseconds.
+    int startPosition() const;
     void seekAndPlay();
     void updateDebutCaption();
     void idlePointerStep();

@@ -70,8 +70,7 @@ void TForm1::startPlaying()
     MediaPlayer->setFileName(base + ".wav");
     Charge_textes(base + ".txt");
     MediaPlayer->Open();
-    const int width = ProgressBar->width();
-    MediaPlayer->setPosition(width > 0 ? int(int64_t(MediaPlayer->Length()) * Debut / width) : 0);
+    MediaPlayer->setPosition(startPosition());
     MediaPlayer->Play();
     Joue = 1;
     ProgressBar->setMax(MediaPlayer->Length());
