@@ -104,6 +104,7 @@ private:
     void startPlaying();
     void stopPlaying();
     void showStopped();
+    void offerChoiceAgain();
     // Where Debut puts the play in the open music, in milliseconds.
     int startPosition() const;
     void seekAndPlay();
