@@ -39,7 +39,8 @@ extern int Attente_horloge; // ticks left until the clock shows the time again
 extern TRepertoires *Repertoires;
 extern TFichiers *Fichiers;
 
-// Puts every variable above back to its value at the start of the run (for tests).
+// Puts the selection, playback, pointer and clock variables above back to their values at the
+// start of the run (for tests); Repertoires and Fichiers belong to the window.
 void resetState();
 } // namespace Unit1
 
