@@ -1,7 +1,5 @@
 #include "wavdecoder.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
