@@ -69,8 +69,9 @@ public:
     Toolkit::TLabel *LabelHorloge;
 
     // The window's outer size, frame and caption included.
-    int outerWidth() const;
-    int outerHeight() const;
+    QSize outerSize() const;
+    int outerWidth() const { return outerSize().width(); }
+    int outerHeight() const { return outerSize().height(); }
 
     void FormResize(QObject *sender);
     void Affiche_titre(QByteArray text);
