@@ -10,11 +10,6 @@ namespace Audio {
 
 namespace {
 
-QString fr(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Frames to play for a position in ms, rounded up so that the position read back is the one
 // asked for: (frames × 1000 / rate) truncates.
 int64_t frameAt(int64_t ms, int rate)
@@ -55,15 +50,15 @@ void TMediaPlayer::record(const QString &error) const
 void TMediaPlayer::requireOpen(const char *operation) const
 {
     if (!m_decoder->isOpen())
-        throw Toolkit::Error(
-            fr("Le lecteur n'a pas de fichier ouvert (%1).").arg(QLatin1String(operation)));
+        throw Toolkit::Error(QStringLiteral("Le lecteur n'a pas de fichier ouvert (%1).")
+                                 .arg(QLatin1String(operation)));
 }
 
 void TMediaPlayer::Open()
 {
     Close();
     const QString shown = Toolkit::decodeText(m_fileName);
-    const QString head = fr("Impossible d'ouvrir le fichier « %1 ».").arg(shown);
+    const QString head = QStringLiteral("Impossible d'ouvrir le fichier « %1 ».").arg(shown);
     try {
         m_decoder->open(m_fileName);
     } catch (const OpenFailure &failure) {
