@@ -296,20 +296,12 @@ void TForm1::buildControls()
     ListBoxVitesse->setFocus();
 }
 
-int TForm1::outerWidth() const
+QSize TForm1::outerSize() const
 {
-    const int margins = frameGeometry().width() - geometry().width();
+    // While minimised, the window answers with the size it will come back to.
     if (isMinimized() && normalGeometry().isValid())
-        return normalGeometry().width() + margins;
-    return frameGeometry().width();
-}
-
-int TForm1::outerHeight() const
-{
-    const int margins = frameGeometry().height() - geometry().height();
-    if (isMinimized() && normalGeometry().isValid())
-        return normalGeometry().height() + margins;
-    return frameGeometry().height();
+        return normalGeometry().size() + (frameGeometry().size() - geometry().size());
+    return frameGeometry().size();
 }
 
 void TForm1::showMaximisedOnScreen()
@@ -339,7 +331,7 @@ bool TForm1::event(QEvent *e)
 
 void TForm1::layOutIfResized()
 {
-    const QSize outer(outerWidth(), outerHeight());
+    const QSize outer = outerSize();
     if (outer == m_laidOut)
         return;
     m_laidOut = outer;
@@ -348,7 +340,8 @@ void TForm1::layOutIfResized()
 
 void TForm1::FormResize(QObject *)
 {
-    const auto places = layoutFor(outerWidth(), outerHeight());
+    const QSize outer = outerSize();
+    const auto places = layoutFor(outer.width(), outer.height());
     QWidget *const controls[PlacedCount] = {
         LabelHorloge,
         ButtonDebut,

@@ -39,7 +39,8 @@ extern int Attente_horloge; // ticks left until the clock shows the time again
 extern TRepertoires *Repertoires;
 extern TFichiers *Fichiers;
 
-// Puts every variable above back to its value at the start of the run (for tests).
+// Puts the selection, playback, pointer and clock variables above back to their values at the
+// start of the run (for tests); Repertoires and Fichiers belong to the window.
 void resetState();
 } // namespace Unit1
 
@@ -68,8 +69,9 @@ public:
     Toolkit::TLabel *LabelHorloge;
 
     // The window's outer size, frame and caption included.
-    int outerWidth() const;
-    int outerHeight() const;
+    QSize outerSize() const;
+    int outerWidth() const { return outerSize().width(); }
+    int outerHeight() const { return outerSize().height(); }
 
     void FormResize(QObject *sender);
     void Affiche_titre(QByteArray text);
@@ -104,6 +106,9 @@ private:
     void startPlaying();
     void stopPlaying();
     void showStopped();
+    void offerChoiceAgain();
+    // Where Debut puts the play in the open music, in milliseconds.
+    int startPosition() const;
     void seekAndPlay();
     void updateDebutCaption();
     void idlePointerStep();

@@ -70,8 +70,7 @@ void TForm1::startPlaying()
     MediaPlayer->setFileName(base + ".wav");
     Charge_textes(base + ".txt");
     MediaPlayer->Open();
-    const int width = ProgressBar->width();
-    MediaPlayer->setPosition(width > 0 ? int(int64_t(MediaPlayer->Length()) * Debut / width) : 0);
+    MediaPlayer->setPosition(startPosition());
     MediaPlayer->Play();
     Joue = 1;
     ProgressBar->setMax(MediaPlayer->Length());
@@ -103,6 +102,12 @@ void TForm1::stopPlaying()
     Joue = 0;
     showStopped();
     Label_Joue->hide();
+    offerChoiceAgain();
+}
+
+// Once nothing plays: the chosen variant may be made the default again, and the title is its own.
+void TForm1::offerChoiceAgain()
+{
     if (!Musique.isEmpty())
         ButtonDefaut->setEnabled(true);
     ButtonTemps->setEnabled(false);
@@ -118,10 +123,7 @@ void TForm1::TimerTimer(QObject *)
             showStopped();
             Joue = 0;
             Label_Joue->setCaption(QString());
-            if (!Musique.isEmpty())
-                ButtonDefaut->setEnabled(true);
-            ButtonTemps->setEnabled(false);
-            Affiche_titre("*");
+            offerChoiceAgain();
         }
         releaseDueCaptions([this] { return MediaPlayer->Position(); },
                            [this](const QByteArray &caption) { Affiche_titre(caption); });

@@ -27,9 +27,14 @@ void TForm1::updateDebutCaption()
                          + QLatin1Char('%'));
 }
 
+int TForm1::startPosition() const
+{
+    return scaled(MediaPlayer->Length(), Debut, ProgressBar->width());
+}
+
 void TForm1::seekAndPlay()
 {
-    MediaPlayer->setPosition(scaled(MediaPlayer->Length(), Debut, ProgressBar->width()));
+    MediaPlayer->setPosition(startPosition());
     MediaPlayer->Play();
     TimerTimer(this);
 }

@@ -10,11 +10,6 @@ namespace Audio {
 
 namespace {
 
-QString fr(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Frames to play for a position in ms, rounded up so that the position read back is the one
 // asked for: (frames × 1000 / rate) truncates.
 int64_t frameAt(int64_t ms, int rate)
@@ -55,15 +50,15 @@ void TMediaPlayer::record(const QString &error) const
 void TMediaPlayer::requireOpen(const char *operation) const
 {
     if (!m_decoder->isOpen())
-        throw Toolkit::Error(
-            fr("Le lecteur n'a pas de fichier ouvert (%1).").arg(QLatin1String(operation)));
+        throw Toolkit::Error(QStringLiteral("Le lecteur n'a pas de fichier ouvert (%1).")
+                                 .arg(QLatin1String(operation)));
 }
 
 void TMediaPlayer::Open()
 {
     Close();
     const QString shown = Toolkit::decodeText(m_fileName);
-    const QString head = fr("Impossible d'ouvrir le fichier « %1 ».").arg(shown);
+    const QString head = QStringLiteral("Impossible d'ouvrir le fichier « %1 ».").arg(shown);
     try {
         m_decoder->open(m_fileName);
     } catch (const OpenFailure &failure) {
@@ -75,7 +70,6 @@ void TMediaPlayer::Open()
         throw Toolkit::Error(head + u'\n' + why);
     }
     m_base = 0;
-    m_ended = false;
     m_playing = false;
 }
 
@@ -88,7 +82,6 @@ void TMediaPlayer::Close()
     m_decoder->close();
     m_base = 0;
     m_playing = false;
-    m_ended = false;
 }
 
 int64_t TMediaPlayer::framesPlayed() const
@@ -111,9 +104,9 @@ void TMediaPlayer::update() const
         record(m_output->errorText());
         m_output->stop();
     } else if (m_output->finished()) {
+        // Stopped at the end: the position reads as the length until a Play or a seek.
         m_base = m_decoder->frames();
         m_playing = false;
-        m_ended = true;
         record(m_decoder->readError());
         m_output->stop();
     }
@@ -122,8 +115,6 @@ void TMediaPlayer::update() const
 int64_t TMediaPlayer::currentFrame() const
 {
     update();
-    if (m_ended)
-        return m_decoder->frames();
     if (!m_playing)
         return m_base;
     return std::min(m_base + framesPlayed(), m_decoder->frames());
@@ -133,8 +124,6 @@ int TMediaPlayer::Position() const
 {
     if (!m_decoder->isOpen())
         return 0;
-    if (m_ended)
-        return Length();
     return msAt(currentFrame(), m_decoder->format().rate);
 }
 
@@ -169,10 +158,8 @@ void TMediaPlayer::Play()
     update();
     if (m_playing)
         return;
-    if (m_ended || Position() >= Length()) {
+    if (Position() >= Length())
         m_base = 0;
-        m_ended = false;
-    }
     if (!m_decoder->seek(m_base)) {
         record(m_decoder->readError());
         return;
@@ -199,7 +186,6 @@ void TMediaPlayer::setPosition(int position)
 {
     requireOpen("Position");
     haltStream();
-    m_ended = false;
     const int rate = m_decoder->format().rate;
     m_base = std::clamp<int64_t>(frameAt(std::max(position, 0), rate), 0, m_decoder->frames());
     if (!m_decoder->seek(m_base))

@@ -78,7 +78,6 @@ private:
     // The frame the current or last stream began at (while stopped: the position).
     mutable int64_t m_base = 0;
     mutable bool m_playing = false;
-    mutable bool m_ended = false;
     mutable QString m_lastError;
 };
 

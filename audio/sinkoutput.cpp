@@ -15,22 +15,17 @@ constexpr int FeedIntervalMs = 40;
 // sink's own latency.
 constexpr int BufferMs = 1000;
 
-QString fr(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString stateText(QAudio::Error error)
 {
     switch (error) {
     case QAudio::OpenError:
-        return fr("la sortie audio a refusé de s'ouvrir");
+        return QStringLiteral("la sortie audio a refusé de s'ouvrir");
     case QAudio::IOError:
-        return fr("la sortie audio a refusé les données");
+        return QStringLiteral("la sortie audio a refusé les données");
     case QAudio::FatalError:
-        return fr("la sortie audio a disparu (serveur audio arrêté ?)");
+        return QStringLiteral("la sortie audio a disparu (serveur audio arrêté ?)");
     default:
-        return fr("la sortie audio s'est arrêtée");
+        return QStringLiteral("la sortie audio s'est arrêtée");
     }
 }
 
@@ -77,7 +72,8 @@ bool SinkAudioOutput::prepare(const StreamFormat &format, QString *why)
     m_error.clear();
     const QAudioDevice device = findDevice();
     if (device.isNull()) {
-        *why = fr("Aucune sortie audio n'est disponible : le serveur audio ne répond pas.");
+        *why = QStringLiteral(
+            "Aucune sortie audio n'est disponible : le serveur audio ne répond pas.");
         m_error = *why;
         return false;
     }
@@ -87,7 +83,7 @@ bool SinkAudioOutput::prepare(const StreamFormat &format, QString *why)
     wanted.setSampleFormat(format.kind == SampleKind::Int16 ? QAudioFormat::Int16
                                                             : QAudioFormat::Float);
     if (!device.isFormatSupported(wanted)) {
-        *why = fr("La sortie audio ne sait pas jouer ce format (%1 Hz, %2 canaux).")
+        *why = QStringLiteral("La sortie audio ne sait pas jouer ce format (%1 Hz, %2 canaux).")
                    .arg(format.rate)
                    .arg(format.channels);
         m_error = *why;
@@ -108,7 +104,7 @@ bool SinkAudioOutput::start(SampleSource source)
     stop();
     m_error.clear();
     if (!m_sink) {
-        m_error = fr("la sortie audio n'est pas prête");
+        m_error = QStringLiteral("la sortie audio n'est pas prête");
         return false;
     }
     // Asked again at every start: the sink keeps the size the server granted last time as its

@@ -28,7 +28,6 @@ bool VirtualAudioOutput::start(SampleSource source)
     m_source = std::move(source);
     m_played.clear();
     m_running = true;
-    ++m_streams;
     refill();
     return true;
 }
@@ -52,11 +51,6 @@ void VirtualAudioOutput::release()
 qint64 VirtualAudioOutput::playedFrames() const
 {
     return m_format.bytesPerFrame() > 0 ? m_played.size() / m_format.bytesPerFrame() : 0;
-}
-
-qint64 VirtualAudioOutput::heldFrames() const
-{
-    return m_format.bytesPerFrame() > 0 ? m_held.size() / m_format.bytesPerFrame() : 0;
 }
 
 qint64 VirtualAudioOutput::playedUSecs() const
@@ -89,8 +83,8 @@ void VirtualAudioOutput::refill()
 {
     if (!m_running || m_failed || m_starved || m_exhausted)
         return;
-    const qint64 capacity =
-        (m_bufferFrames >= 0 ? m_bufferFrames : m_format.rate / 2) * m_format.bytesPerFrame();
+    // Half a second, as the real output holds.
+    const qint64 capacity = qint64(m_format.rate / 2) * m_format.bytesPerFrame();
     while (m_held.size() < capacity) {
         QByteArray block(capacity - m_held.size(), Qt::Uninitialized);
         const qint64 got = m_source(block.data(), block.size());

@@ -31,17 +31,13 @@ public:
     void setStarved(bool starved);
     // The device goes away under the stream; start() fails until setDeviceAvailable(true).
     void loseDevice();
-    void setBufferFrames(qint64 frames) { m_bufferFrames = frames; }
 
     bool isRunning() const { return m_running; }
-    bool isPrepared() const { return m_prepared; }
-    int streamsStarted() const { return m_streams; }
     StreamFormat format() const { return m_format; }
     // What the device played in the last stream (since the last start(), kept after it stopped),
     // as bytes of the stream's format.
     const QByteArray &played() const { return m_played; }
     qint64 playedFrames() const;
-    qint64 heldFrames() const;
 
 private:
     void refill();
@@ -50,7 +46,6 @@ private:
     SampleSource m_source;
     QByteArray m_held;
     QByteArray m_played;
-    qint64 m_bufferFrames = -1; // -1: half a second
     qint64 m_clockRemainder = 0; // microseconds × rate not yet worth a frame
     bool m_available = true;
     bool m_prepared = false;
@@ -58,7 +53,6 @@ private:
     bool m_exhausted = false;
     bool m_starved = false;
     bool m_failed = false;
-    int m_streams = 0;
     QString m_error;
 };
 

@@ -1,7 +1,5 @@
 #include "wavdecoder.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -72,36 +70,31 @@ sf_count_t ioTell(void *user)
 
 SF_VIRTUAL_IO virtualIo = {ioLength, ioSeek, ioRead, ioWrite, ioTell};
 
-QString fr(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString systemCause(int error)
 {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return fr("Ce fichier n'existe pas.");
+        return QStringLiteral("Ce fichier n'existe pas.");
     case EACCES:
     case EPERM:
-        return fr("Vous n'avez pas le droit de lire ce fichier.");
+        return QStringLiteral("Vous n'avez pas le droit de lire ce fichier.");
     case ENAMETOOLONG:
-        return fr("Son nom est trop long.");
+        return QStringLiteral("Son nom est trop long.");
     case ELOOP:
-        return fr("Ce lien symbolique renvoie sans fin à lui-même.");
+        return QStringLiteral("Ce lien symbolique renvoie sans fin à lui-même.");
     case EMFILE:
     case ENFILE:
-        return fr("Trop de fichiers sont déjà ouverts.");
+        return QStringLiteral("Trop de fichiers sont déjà ouverts.");
     case EIO:
-        return fr("Le disque n'a pas pu être lu.");
+        return QStringLiteral("Le disque n'a pas pu être lu.");
     case ENXIO:
     case ENODEV:
-        return fr("Ce n'est pas un fichier ordinaire.");
+        return QStringLiteral("Ce n'est pas un fichier ordinaire.");
     case ENOMEM:
-        return fr("La mémoire manque pour l'ouvrir.");
+        return QStringLiteral("La mémoire manque pour l'ouvrir.");
     default:
-        return fr("Code d'erreur inconnu");
+        return QStringLiteral("Code d'erreur inconnu");
     }
 }
 
@@ -176,11 +169,11 @@ void WavDecoder::open(const QByteArray &path)
     }
     QString refusal;
     if (S_ISDIR(st.st_mode))
-        refusal = fr("C'est un dossier, pas un fichier son.");
+        refusal = QStringLiteral("C'est un dossier, pas un fichier son.");
     else if (!S_ISREG(st.st_mode))
-        refusal = fr("Ce n'est pas un fichier ordinaire.");
+        refusal = QStringLiteral("Ce n'est pas un fichier ordinaire.");
     else if (st.st_size == 0)
-        refusal = fr("Le fichier est vide.");
+        refusal = QStringLiteral("Le fichier est vide.");
     if (!refusal.isEmpty()) {
         ::close(fd);
         throw OpenFailure{refusal};
@@ -197,32 +190,34 @@ void WavDecoder::open(const QByteArray &path)
         close();
         switch (error) {
         case SF_ERR_UNRECOGNISED_FORMAT:
-            throw OpenFailure{fr("Ce n'est pas un fichier son WAV.")};
+            throw OpenFailure{QStringLiteral("Ce n'est pas un fichier son WAV.")};
         case SF_ERR_SYSTEM:
-            throw OpenFailure{fr("Le fichier n'a pas pu être lu.")};
+            throw OpenFailure{QStringLiteral("Le fichier n'a pas pu être lu.")};
         case SF_ERR_UNSUPPORTED_ENCODING:
-            throw OpenFailure{fr("Ce fichier WAV est codé d'une façon que le lecteur ne sait "
-                                 "pas lire.")};
+            throw OpenFailure{
+                QStringLiteral("Ce fichier WAV est codé d'une façon que le lecteur ne sait "
+                               "pas lire.")};
         default:
             // Every other refusal of libsndfile is about the header's contents.
-            throw OpenFailure{fr("Ce fichier WAV est endommagé ou incomplet.")};
+            throw OpenFailure{QStringLiteral("Ce fichier WAV est endommagé ou incomplet.")};
         }
     }
     if (!isWaveType(info.format)) {
         SF_FORMAT_INFO major{};
         major.format = info.format & SF_FORMAT_TYPEMASK;
         sf_command(handle->file, SFC_GET_FORMAT_INFO, &major, sizeof major);
-        const QString name = major.name ? QString::fromUtf8(major.name) : fr("d'un autre type");
+        const QString name =
+            major.name ? QString::fromUtf8(major.name) : QStringLiteral("d'un autre type");
         close();
-        throw OpenFailure{fr("C'est un fichier %1, pas un fichier WAV.").arg(name)};
+        throw OpenFailure{QStringLiteral("C'est un fichier %1, pas un fichier WAV.").arg(name)};
     }
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
         close();
-        throw OpenFailure{fr("Ce fichier WAV est endommagé ou incomplet.")};
+        throw OpenFailure{QStringLiteral("Ce fichier WAV est endommagé ou incomplet.")};
     }
     if (info.frames * 1000 / info.samplerate > INT_MAX) {
         close();
-        throw OpenFailure{fr("Ce fichier est trop long : plus de 596 heures.")};
+        throw OpenFailure{QStringLiteral("Ce fichier est trop long : plus de 596 heures.")};
     }
     m_handle = std::move(handle);
     m_frames = info.frames;
@@ -247,9 +242,9 @@ int64_t WavDecoder::read(char *data, int64_t maxFrames)
     if (n <= 0) {
         const int error = sf_error(m_handle->file);
         m_readError = error != SF_ERR_NO_ERROR
-            ? fr("Le fichier n'a pas pu être lu : %1")
+            ? QStringLiteral("Le fichier n'a pas pu être lu : %1")
                   .arg(QString::fromUtf8(sf_strerror(m_handle->file)))
-            : fr("Les données du fichier s'arrêtent avant sa fin annoncée.");
+            : QStringLiteral("Les données du fichier s'arrêtent avant sa fin annoncée.");
         return 0;
     }
     m_next += n;
@@ -291,7 +286,7 @@ bool WavDecoder::reopen()
     SF_INFO info{};
     handle->file = sf_open_virtual(&virtualIo, SFM_READ, &info, &handle->io);
     if (!handle->file) {
-        m_readError = fr("Le fichier n'a pas pu être relu.");
+        m_readError = QStringLiteral("Le fichier n'a pas pu être relu.");
         return false;
     }
     m_handle = std::move(handle);

@@ -44,7 +44,6 @@ public:
     int64_t read(char *data, int64_t maxFrames);
     // Moves the reading point to a frame (0..frames()); false when that failed (readError()).
     bool seek(int64_t frame);
-    int64_t tell() const { return m_next; }
     QString readError() const { return m_readError; }
 
 private:

@@ -17,8 +17,6 @@ using Toolkit::TTreeNode;
 TRepertoires::TRepertoires(QWidget *owner)
     : Toolkit::TTreeView(owner)
 {
-    // Node labels are never edited.
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The selected folder stays highlighted as strongly while another control has the focus.
     QPalette p = palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})

@@ -19,7 +19,8 @@ extern bool Textes_charges;
 extern int Nombre_textes;
 // Index of the next entry to parse.
 extern int Numero_texte;
-// Time of the pending caption in milliseconds; 2147483647 when none is pending.
+// Time of the pending caption in milliseconds; 2147483647 once the list is used up or could not
+// be read (0 before the first load, when Textes_charges keeps it from being looked at).
 extern int Temps_texte;
 // The pending caption.
 extern QByteArray Texte;

@@ -1,5 +1,7 @@
 #include "defaultmarking.h"
 
+#include "naming.h"
+
 #include "toolkit/filesearch.h"
 #include "toolkit/rename.h"
 
@@ -62,9 +64,8 @@ void markDefault(const QByteArray &Repertoire, const QByteArray &Musique, QByteA
         ++blanks;
     Vitesse.remove(0, blanks);
 
-    const QByteArray base = Repertoire + Musique;
-    const QByteArray source = Vitesse.isEmpty() ? base + ".wav" : base + "_" + Vitesse + ".wav";
-    const QByteArray target = base + "_ " + Vitesse + ".wav";
+    const QByteArray source = Library::wavFileName(Repertoire, Musique, Vitesse);
+    const QByteArray target = Repertoire + Musique + "_ " + Vitesse + ".wav";
     if (source != target)
         renameWithCue(source, target);
 }

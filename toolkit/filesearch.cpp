@@ -1,7 +1,6 @@
 #include "filesearch.h"
 
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace Toolkit {

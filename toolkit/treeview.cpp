@@ -2,7 +2,6 @@
 
 #include "text.h"
 
-#include <QHeaderView>
 #include <QTreeWidgetItemIterator>
 
 namespace Toolkit {

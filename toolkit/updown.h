@@ -28,9 +28,6 @@ public:
     // One step as a press of an arrow makes it.
     void step(bool up);
 
-    QToolButton *upButton() const { return m_up; }
-    QToolButton *downButton() const { return m_down; }
-
 Q_SIGNALS:
     void ChangingEx(bool &allowChange, int newValue, Toolkit::UpDownDirection direction);
 

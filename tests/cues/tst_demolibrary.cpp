@@ -1,5 +1,5 @@
-#include "cues/caption.h"
 #include "cues/cuecursor.h"
+#include "toolkit/text.h"
 
 #include "fixture.h"
 
@@ -141,7 +141,7 @@ void tst_DemoLibrary::library()
         for (int i = 1; i < Nombre_textes; ++i) {
             QVERIFY2(Temps_texte < lengthMs[base], Texte.constData());
             QVERIFY(!Texte.isEmpty());
-            QVERIFY(!captionText(Texte).contains(QChar::ReplacementCharacter));
+            QVERIFY(!Toolkit::decodeText(Texte).contains(QChar::ReplacementCharacter));
             Texte_suivant();
         }
     }

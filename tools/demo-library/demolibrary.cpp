@@ -176,7 +176,9 @@ bool writeWav(const QByteArray &path, const std::vector<float> &samples, QByteAr
     info.samplerate = Rate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *f = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    // The descriptor stays ours: libsndfile would close it itself when the open fails, and a
+    // second close here could then close a file opened meanwhile.
+    SNDFILE *f = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (!f) {
         ::close(fd);
         error = "cannot write " + path + ": " + sf_strerror(nullptr);
@@ -184,7 +186,8 @@ bool writeWav(const QByteArray &path, const std::vector<float> &samples, QByteAr
     }
     const sf_count_t frames = sf_count_t(samples.size() / 2);
     const bool ok = sf_writef_float(f, samples.data(), frames) == frames;
-    if (sf_close(f) != 0 || !ok) {
+    const bool finished = sf_close(f) == 0;
+    if (::close(fd) != 0 || !finished || !ok) {
         error = "cannot write " + path;
         return false;
     }
