@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <array>
+
 namespace Unit1 {
 QByteArray Repertoire;
 QByteArray Musique;
@@ -342,7 +344,8 @@ void TForm1::FormResize(QObject *)
 {
     const QSize outer = outerSize();
     const auto places = layoutFor(outer.width(), outer.height());
-    QWidget *const controls[PlacedCount] = {
+    // In the order of Placed: the layout's table order.
+    const auto controls = std::to_array<QWidget *>({
         LabelHorloge,
         ButtonDebut,
         UpDownDebut,
@@ -356,9 +359,11 @@ void TForm1::FormResize(QObject *)
         Edit_fichiers,
         ListBoxVitesse,
         Label_Nom_de_la_musique,
-    };
-    for (int i = 0; i < PlacedCount; ++i) {
-        const Placement &p = places[size_t(i)];
+    });
+    static_assert(controls.size() == PlacedCount);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Placement &p = places[i];
+        // Before the browser's two controls exist (a resize while the window is being built).
         if (controls[i])
             controls[i]->setGeometry(p.left, p.top, std::max(0, p.width), std::max(0, p.height));
     }
