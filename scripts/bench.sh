@@ -26,14 +26,8 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARO_SANITI
 cmake --build "$build" --parallel "$(nproc)" --target velmaro bench_browser bench_audio \
     bench_app bench_desktop bench_minimal_window >&2
 
-work=$(mktemp -d /tmp/velmaro-bench.XXXXXX)
 source "$top/scripts/pulse.sh"
-cleanup() {
-    pulse_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-pulse_start "$work/pulse"
+pulse_session bench
 
 rm -rf "$logs"
 mkdir -p "$logs"

@@ -56,3 +56,11 @@ pulse_stop() {
     done
     kill -9 "$pid" 2>/dev/null || true
 }
+
+# pulse_session NAME: a temporary folder in $work (velmaro-NAME.XXXXXX) with a private server in
+# it, both gone when the calling script exits.
+pulse_session() {
+    work=$(mktemp -d "/tmp/velmaro-$1.XXXXXX")
+    trap 'pulse_stop; rm -rf "$work"' EXIT
+    pulse_start "$work/pulse"
+}

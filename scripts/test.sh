@@ -9,14 +9,8 @@ build=$top/build/test
 "$top/scripts/install-deps.sh" --test
 "$top/scripts/build.sh" "$build" -DVELMARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-work=$(mktemp -d /tmp/velmaro-test.XXXXXX)
 source "$top/scripts/pulse.sh"
-cleanup() {
-    pulse_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-pulse_start "$work/pulse"
+pulse_session test
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0

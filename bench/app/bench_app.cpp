@@ -138,9 +138,8 @@ void benchClick()
         QTest::mouseClick(form.get(), Qt::LeftButton, {}, at);
         missed += !started || Unit1::Joue;
         spin(300, [&] { monitor.pump(); });
-        qsizetype first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
-        if (started && first >= 0)
-            window.push_back(monitor.timeOf(first) - t0);
+        if (const double delay = monitor.delayToFirstSound(t0); started && delay >= 0)
+            window.push_back(delay);
 
         t0 = nowMs();
         player.setFileName(Folder + Music + ".wav");
@@ -150,9 +149,8 @@ void benchClick()
         player.Stop();
         player.Close();
         spin(300, [&] { monitor.pump(); });
-        first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
-        if (first >= 0)
-            alone.push_back(monitor.timeOf(first) - t0);
+        if (const double delay = monitor.delayToFirstSound(t0); delay >= 0)
+            alone.push_back(delay);
     }
     Audio::shutdownAudio();
     form.reset();

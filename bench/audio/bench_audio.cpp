@@ -82,9 +82,8 @@ void benchLatency(const Sink &sink)
         player.Stop();
         player.Close();
         spin(300, [&] { monitor.pump(); });
-        qsizetype first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
-        if (first >= 0)
-            ours.push_back(monitor.timeOf(first) - t0);
+        if (const double delay = monitor.delayToFirstSound(t0); delay >= 0)
+            ours.push_back(delay);
 
         from = monitor.frames();
         QProcess paplay;
@@ -94,9 +93,8 @@ void benchLatency(const Sink &sink)
         paplay.kill();
         paplay.waitForFinished();
         spin(300, [&] { monitor.pump(); });
-        first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
-        if (first >= 0)
-            theirs.push_back(monitor.timeOf(first) - t0);
+        if (const double delay = monitor.delayToFirstSound(t0); delay >= 0)
+            theirs.push_back(delay);
         Q_UNUSED(from);
     }
     const double a = percentile(ours, 0.5), b = percentile(theirs, 0.5);
@@ -260,8 +258,7 @@ void trace(const Sink &sink, const QByteArray &file)
         monitor.pump();
     });
     spin(300, [&] { monitor.pump(); });
-    const qsizetype first = monitor.firstSound(monitor.frameAtTime(t0) - 4800);
-    std::printf("first sound %.1f ms after Play\n", monitor.timeOf(first) - t0);
+    std::printf("first sound %.1f ms after Play\n", monitor.delayToFirstSound(t0));
     for (size_t i = 0; i < readings.size(); i += 10) {
         const auto &[t, position] = readings[i];
         const qsizetype n = monitor.frameAtTime(t);

@@ -38,6 +38,13 @@ public:
     qsizetype frameAtTime(double t) const { return qsizetype((t - m_origin) * Rate / 1000.0); }
     // The first frame at or after `from` that is not silent, or -1.
     qsizetype firstSound(qsizetype from) const;
+    // Milliseconds from t0 to the first sound heard since shortly (0.1 s) before it, or -1 when
+    // nothing was heard.
+    double delayToFirstSound(double t0) const
+    {
+        const qsizetype first = firstSound(frameAtTime(t0) - Rate / 10);
+        return first >= 0 ? timeOf(first) - t0 : -1;
+    }
     // How late the chunks came after the best estimate: the mapping's own uncertainty.
     std::vector<double> deliveryDelays() const;
 
