@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libsndfile1-dev libgl-dev
+    librubberband-dev  # time-stretching of the speed variants
+    libpulse-dev       # the audio server's own client library
     fonts-liberation fonts-dejavu-core
 )
 if [[ ${1:-} == --test ]]; then
@@ -18,12 +20,15 @@ if [[ ${1:-} == --test ]]; then
         appstream desktop-file-utils  # validate the desktop entry and the AppStream metainfo
         xdg-user-dirs                 # names the music folder that the launcher starts in
         clang libclang-rt-14-dev  # libFuzzer and the sanitizers' runtime, for scripts/fuzz.sh
+        playerctl                 # drives the program over MPRIS as desktops do
+        sox rubberband-cli        # measure what is heard; the command-line stretcher as yardstick
     )
 fi
 if [[ ${1:-} == --bench ]]; then
     packages+=(
         pulseaudio pulseaudio-utils xvfb xauth openbox xdotool x11-utils libx11-dev dbus
         qmmp  # a Qt audio player from Debian: the yardstick for CPU and memory while playing
+        rubberband-cli playerctl sox
     )
 fi
 if [[ ${1:-} == --package ]]; then
