@@ -5,13 +5,13 @@
 
 #include <app/unit1.h>
 #include <audio/mediaplayer.h>
-#include <audio/virtualoutput.h>
 #include <cues/cuecursor.h>
 #include <toolkit/edit.h>
 #include <toolkit/label.h>
 #include <toolkit/progressbar.h>
 
 #include <fixture.h>
+#include <virtualoutput.h>
 #include <wavfile.h>
 
 #include <QTest>
