@@ -83,7 +83,7 @@ if [[ -n $list ]]; then
     [[ -n $test ]] && runtime=$(clang_runtime)
     [[ -n $test && -z $runtime ]] &&
         echo "install-deps.sh: clang's runtime package is not known yet (run apt-get update)" >&2
-    printf '%s\n' "${packages[@]}" $runtime | awk '!seen[$0]++'
+    printf '%s\n' "${packages[@]}" ${runtime:+"$runtime"} | awk '!seen[$0]++'
     exit 0
 fi
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the test and benchmark scripts: a private audio server (started by
 # scripts/pulse-server.sh) with a null sink "velnull", the default, and a second one, "velrec",
 # that the audio output's test records alone (loading a sink while tests run would send every
@@ -14,7 +15,7 @@ pulse_start() {
     local out line
     out=$("$VELMARO_PULSE_SERVER_SCRIPT" start "$1" velnull velrec) || return 1
     while IFS= read -r line; do
-        export "$line"
+        export "${line?}"
     done <<<"$out"
 }
 
@@ -27,15 +28,16 @@ pulse_stop() {
 }
 
 pulse_session() {
-    local folder previous
-    folder=$(mktemp -d "/tmp/velmaro-$1.XXXXXX") || return 1
-    [[ -z ${2:-} ]] || printf -v "$2" '%s' "$folder"
+    # Locals named so that no caller's VAR is one of them.
+    local pulse_folder_ pulse_previous_
+    pulse_folder_=$(mktemp -d "/tmp/velmaro-$1.XXXXXX") || return 1
+    [[ -z ${2:-} ]] || printf -v "$2" '%s' "$pulse_folder_"
     # trap -p prints the trap as a command that sets it again; what it sets is the old action.
-    previous=$(trap -p EXIT)
-    previous=${previous#"trap -- "}
-    previous=${previous%" EXIT"}
-    eval "previous=${previous:-''}"
+    pulse_previous_=$(trap -p EXIT)
+    pulse_previous_=${pulse_previous_#"trap -- "}
+    pulse_previous_=${pulse_previous_%" EXIT"}
+    eval "pulse_previous_=${pulse_previous_:-''}"
     # shellcheck disable=SC2064 # the folder is known now, and quoted for the trap
-    trap "pulse_stop; rm -rf -- $(printf '%q' "$folder")${previous:+; $previous}" EXIT
-    pulse_start "$folder/pulse"
+    trap "pulse_stop; rm -rf -- $(printf '%q' "$pulse_folder_")${pulse_previous_:+; $pulse_previous_}" EXIT
+    pulse_start "$pulse_folder_/pulse"
 }
