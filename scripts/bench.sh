@@ -29,7 +29,7 @@ cmake --build "$build" --parallel "$(nproc)" --target velmaro bench_browser benc
     bench_app bench_desktop bench_minimal_window >&2
 
 source "$top/scripts/pulse.sh"
-pulse_session bench
+pulse_session bench work
 
 rm -rf "$logs"
 mkdir -p "$logs"
