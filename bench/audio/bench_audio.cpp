@@ -15,6 +15,7 @@
 #include "wavfile.h"
 
 #include <QCoreApplication>
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QThread>

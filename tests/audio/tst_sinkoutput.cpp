@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "wavfile.h"
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
