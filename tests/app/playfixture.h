@@ -37,12 +37,10 @@ public:
         }
         for (const auto &t : texts)
             tree.add(t.first, t.second);
-        form = std::make_unique<TForm1>();
-        form->Timer->stop();
-        delete form->MediaPlayer;
         auto virtualOutput = std::make_unique<Audio::VirtualAudioOutput>();
         output = virtualOutput.get();
-        form->MediaPlayer = new Audio::TMediaPlayer(std::move(virtualOutput), form.get());
+        form = std::make_unique<TForm1>(std::move(virtualOutput));
+        form->Timer->stop();
         form->setWindowState(Qt::WindowNoState);
         form->resize(1100, 700);
         form->show();
