@@ -84,6 +84,37 @@ void report(const char *what, double ms, double referenceMs, Aim aim, double bou
     tableRow(figure.constData(), ms, "ms", "readdir + sort, same folder", referenceMs, aim, bound);
 }
 
+// Time per item at a size against the time per item at a smaller one: flat means linear.
+void growthRow(const char *what, double perItemMs, double smallerPerItemMs)
+{
+    std::printf("%-52s %9.3f us   reference %7.3f us   ratio %6.2f\n", what, perItemMs * 1000,
+                smallerPerItemMs * 1000, perItemMs / smallerPerItemMs);
+    const QByteArray figure = "browser: " + QByteArray(what);
+    tableRow(figure.constData(), perItemMs * 1000, "us", "the smaller size, same run",
+             smallerPerItemMs * 1000, Aim::RatioAtMost, 1.3);
+}
+
+// A root of n sub-folders, each holding one sub-folder of its own.
+void makeArchive(const QByteArray &root, int n)
+{
+    ::mkdir(root.constData(), 0755);
+    for (int i = 0; i < n; ++i) {
+        const QByteArray day = root + "/Cours " + QByteArray::number(i);
+        ::mkdir(day.constData(), 0755);
+        ::mkdir((day + "/Pistes").constData(), 0755);
+    }
+}
+
+// A folder of n WAV files, each its own music.
+QByteArray makeMusics(int n)
+{
+    const QByteArray folder = "Musiques" + QByteArray::number(n);
+    ::mkdir(folder.constData(), 0755);
+    for (int i = 0; i < n; ++i)
+        touch(folder + "/Musique " + QByteArray::number(i) + ".wav");
+    return folder + '/';
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,7 +125,7 @@ int main(int argc, char **argv)
     if (!root.isValid() || ::chdir(QFile::encodeName(root.path()).constData()) != 0)
         return 1;
     Liste = new Toolkit::TStringList;
-    // An argument (affiche, variants, tree) runs that part alone, for a profiler.
+    // An argument (affiche, growth, variants, tree) runs that part alone, for a profiler.
     const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const auto runs = [&](const char *part) { return only.isEmpty() || only == part; };
 
@@ -130,10 +161,23 @@ int main(int argc, char **argv)
         const double ref = medianMs([] {}, [&] { readdirAndSort(folder); });
         const QByteArray what =
             "Affiche, 10,000 WAV files, " + QByteArray::number(list.Count()) + " musics";
-        report(what.constData(), ms, ref, Aim::RatioAtMost, 3.0);
+        report(what.constData(), ms, ref, Aim::RatioAtMost, 2.0);
         const double collated = medianMs([] {}, [&] { readdirAndCollate(folder); });
         std::printf("%-52s %9s      readdir + locale sort %.2f ms: ratio %.2f\n", "", "", collated,
                     ms / collated);
+    }
+
+    if (runs("growth")) {
+        // The same listing at three sizes: its time per file stays flat as the folder grows.
+        double perFile[3] = {};
+        const int sizes[3] = {1000, 10000, 100000};
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray path = makeMusics(sizes[i]);
+            perFile[i] = medianMs([] {}, [&] { list.Affiche(path); }) / sizes[i];
+            list.Clear();
+        }
+        growthRow("Affiche: time per file, 10,000 against 1,000 files", perFile[1], perFile[0]);
+        growthRow("Affiche: time per file, 100,000 against 1,000 files", perFile[2], perFile[0]);
     }
 
     int rows = 0;
@@ -146,28 +190,56 @@ int main(int argc, char **argv)
     }
 
     if (runs("tree")) {
-        TRepertoires *tree = nullptr;
-        Toolkit::TTreeNode *grand = nullptr;
-        const auto setUp = [&] {
-            delete tree;
-            tree = new TRepertoires(nullptr);
-            tree->Initialise("Grand");
-            grand = tree->Item(0);
+        // The node of a root with n sub-folders, expanded in a fresh tree, and that root's
+        // Initialise, each against the reference of the same folder.
+        struct Figures
+        {
+            double expand, initialise, reference;
         };
-        const double ms = medianMs(setUp, [&] { tree->Expand(grand); });
-        const double ref = medianMs([] {}, [] { readdirAndSort("Grand"); });
-        report("expanding a node of 2,000 sub-folders", ms, ref, Aim::ValueAtMost, 100.0);
-        const double init = medianMs(
-            [&] {
+        const auto treeFigures = [](const char *rootName) {
+            TRepertoires *tree = nullptr;
+            Toolkit::TTreeNode *root = nullptr;
+            const auto setUp = [&] {
                 delete tree;
-                tree = nullptr;
-            },
-            [&] {
                 tree = new TRepertoires(nullptr);
-                tree->Initialise("Grand");
-            });
-        report("Initialise of that root (start-up)", init, ref, Aim::ValueAtMost, 100.0);
-        delete tree;
+                tree->Initialise(rootName);
+                root = tree->Item(0);
+            };
+            Figures f{};
+            f.expand = medianMs(setUp, [&] { tree->Expand(root); });
+            f.initialise = medianMs(
+                [&] {
+                    delete tree;
+                    tree = nullptr;
+                },
+                [&] {
+                    tree = new TRepertoires(nullptr);
+                    tree->Initialise(rootName);
+                });
+            f.reference = medianMs([] {}, [&] { readdirAndSort(rootName); });
+            delete tree;
+            return f;
+        };
+        const Figures grand = treeFigures("Grand");
+        report("expanding a node of 2,000 sub-folders", grand.expand, grand.reference,
+               Aim::RatioAtMost, 5.0);
+        report("Initialise of that root (start-up)", grand.initialise, grand.reference,
+               Aim::RatioAtMost, 5.0);
+
+        // A teacher's archive by date: 2,000 and then 20,000 sub-folders, each with one of its
+        // own. Linear work costs the same per folder at both sizes.
+        makeArchive("Archive2000", 2000);
+        makeArchive("Archive20000", 20000);
+        const Figures small = treeFigures("Archive2000");
+        const Figures large = treeFigures("Archive20000");
+        report("expanding a node of 20,000 sub-folders, each with one", large.expand,
+               large.reference, Aim::RatioAtMost, 5.0);
+        report("Initialise of that root", large.initialise, large.reference, Aim::RatioAtMost,
+               5.0);
+        growthRow("expanding: time per sub-folder, 20,000 against 2,000", large.expand / 20000,
+                  small.expand / 2000);
+        growthRow("Initialise: time per sub-folder, 20,000 against 2,000",
+                  large.initialise / 20000, small.initialise / 2000);
     }
     delete Liste;
     return 0;
