@@ -33,7 +33,7 @@ void TFichiers::Affiche(QByteArray path)
             Liste->Add(Library::musicName(entry.name));
     }
     for (int i = 0; i < Liste->Count(); ++i)
-        Add(Liste->Strings(i));
+        Add(Liste->Strings(i), Liste->Keys(i));
 }
 
 void TFichiers::TFichierClick(QObject *)

@@ -1,6 +1,5 @@
 #include "stringlist.h"
 
-#include "collation.h"
 #include "error.h"
 #include "text.h"
 
@@ -14,12 +13,12 @@ void TStringList::Clear()
 
 bool TStringList::InOrder::operator()(const Item &a, const Item &b) const
 {
-    return Collation::compare(a.shown, b.shown) < 0;
+    return a.key.compare(b.key) < 0;
 }
 
 bool TStringList::Add(const QByteArray &text)
 {
-    const bool added = m_items.insert(Item{text, decodeText(text)}).second;
+    const bool added = m_items.insert(Item{text, CollationKey(decodeText(text))}).second;
     if (added)
         m_index.clear();
     return added;
@@ -28,6 +27,11 @@ bool TStringList::Add(const QByteArray &text)
 const QByteArray &TStringList::Strings(int index) const
 {
     return item(index).text;
+}
+
+const CollationKey &TStringList::Keys(int index) const
+{
+    return item(index).key;
 }
 
 const TStringList::Item &TStringList::item(int index) const

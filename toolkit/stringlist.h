@@ -1,7 +1,8 @@
 #pragma once
 
+#include "collation.h"
+
 #include <QByteArray>
-#include <QString>
 
 #include <set>
 #include <vector>
@@ -20,12 +21,14 @@ public:
     int Count() const { return int(m_items.size()); }
     // Raises a ListIndexError outside 0..Count()-1.
     const QByteArray &Strings(int index) const;
+    // The collation key of Strings(index), for a sorted list box that takes the texts over.
+    const CollationKey &Keys(int index) const;
 
 private:
     struct Item
     {
         QByteArray text;
-        QString shown; // decoded once, compared many times
+        CollationKey key; // worked out once, compared many times
     };
     struct InOrder
     {
