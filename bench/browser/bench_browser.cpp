@@ -234,12 +234,11 @@ int main(int argc, char **argv)
         const Figures large = treeFigures("Archive20000");
         report("expanding a node of 20,000 sub-folders, each with one", large.expand,
                large.reference, Aim::RatioAtMost, 5.0);
-        report("Initialise of that root", large.initialise, large.reference, Aim::RatioAtMost,
-               5.0);
+        report("Initialise of that root", large.initialise, large.reference, Aim::RatioAtMost, 5.0);
         growthRow("expanding: time per sub-folder, 20,000 against 2,000", large.expand / 20000,
                   small.expand / 2000);
-        growthRow("Initialise: time per sub-folder, 20,000 against 2,000",
-                  large.initialise / 20000, small.initialise / 2000);
+        growthRow("Initialise: time per sub-folder, 20,000 against 2,000", large.initialise / 20000,
+                  small.initialise / 2000);
     }
     delete Liste;
     return 0;
