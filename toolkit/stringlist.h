@@ -3,6 +3,7 @@
 #include "collation.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include <set>
 #include <vector>
@@ -18,6 +19,8 @@ public:
     void Clear();
     // Adds the text at its sorted place; returns false for a duplicate.
     bool Add(const QByteArray &text);
+    // Adds the texts as Add() would one after the other, sorting them all at once.
+    void AddAll(const QByteArrayList &texts);
     int Count() const { return int(m_items.size()); }
     // Raises a ListIndexError outside 0..Count()-1.
     const QByteArray &Strings(int index) const;

@@ -67,6 +67,24 @@ void readdirAndCollate(const char *folder)
               [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
 }
 
+// A third yardstick, for an expansion: the folder read, and each of its sub-folders read, as
+// an expansion must (it reads two levels below the node).
+void readdirTwoLevels(const char *folder)
+{
+    DIR *dir = ::opendir(folder);
+    while (dirent *e = dir ? ::readdir(dir) : nullptr) {
+        if (e->d_type != DT_DIR || e->d_name[0] == '.')
+            continue;
+        const QByteArray below = QByteArray(folder) + '/' + e->d_name;
+        if (DIR *sub = ::opendir(below.constData())) {
+            while (::readdir(sub)) { }
+            ::closedir(sub);
+        }
+    }
+    if (dir)
+        ::closedir(dir);
+}
+
 void touch(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
@@ -169,12 +187,20 @@ int main(int argc, char **argv)
 
     if (runs("growth")) {
         // The same listing at three sizes: its time per file stays flat as the folder grows.
-        double perFile[3] = {};
+        double perFile[3] = {}, readPerFile[3] = {}, collatePerFile[3] = {};
         const int sizes[3] = {1000, 10000, 100000};
         for (int i = 0; i < 3; ++i) {
             const QByteArray path = makeMusics(sizes[i]);
             perFile[i] = medianMs([] {}, [&] { list.Affiche(path); }) / sizes[i];
             list.Clear();
+            // How the yardsticks themselves grow: the file system's reading is not flat.
+            readPerFile[i] = medianMs([] {}, [&] { readdirAndSort(path.constData()); }) / sizes[i];
+            collatePerFile[i] =
+                medianMs([] {}, [&] { readdirAndCollate(path.constData()); }) / sizes[i];
+            std::printf(
+                "%-52s %9.3f us   readdir + sort %.3f us, readdir + locale sort %.3f us\n",
+                ("Affiche per file, " + QByteArray::number(sizes[i]) + " files").constData(),
+                perFile[i] * 1000, readPerFile[i] * 1000, collatePerFile[i] * 1000);
         }
         growthRow("Affiche: time per file, 10,000 against 1,000 files", perFile[1], perFile[0]);
         growthRow("Affiche: time per file, 100,000 against 1,000 files", perFile[2], perFile[0]);
@@ -194,7 +220,7 @@ int main(int argc, char **argv)
         // Initialise, each against the reference of the same folder.
         struct Figures
         {
-            double expand, initialise, reference;
+            double expand, initialise, reference, twoLevels;
         };
         const auto treeFigures = [](const char *rootName) {
             TRepertoires *tree = nullptr;
@@ -217,12 +243,18 @@ int main(int argc, char **argv)
                     tree->Initialise(rootName);
                 });
             f.reference = medianMs([] {}, [&] { readdirAndSort(rootName); });
+            f.twoLevels = medianMs([] {}, [&] { readdirTwoLevels(rootName); });
             delete tree;
             return f;
+        };
+        const auto floorLine = [](double ms, double twoLevelsMs) {
+            std::printf("%-52s %9s      readdir of it and of each sub-folder %.2f ms: ratio %.2f\n",
+                        "", "", twoLevelsMs, ms / twoLevelsMs);
         };
         const Figures grand = treeFigures("Grand");
         report("expanding a node of 2,000 sub-folders", grand.expand, grand.reference,
                Aim::RatioAtMost, 5.0);
+        floorLine(grand.expand, grand.twoLevels);
         report("Initialise of that root (start-up)", grand.initialise, grand.reference,
                Aim::RatioAtMost, 5.0);
 
@@ -234,6 +266,7 @@ int main(int argc, char **argv)
         const Figures large = treeFigures("Archive20000");
         report("expanding a node of 20,000 sub-folders, each with one", large.expand,
                large.reference, Aim::RatioAtMost, 5.0);
+        floorLine(large.expand, large.twoLevels);
         report("Initialise of that root", large.initialise, large.reference, Aim::RatioAtMost, 5.0);
         growthRow("expanding: time per sub-folder, 20,000 against 2,000", large.expand / 20000,
                   small.expand / 2000);

@@ -98,6 +98,14 @@ QByteArrayList items(const Toolkit::TListBox &list)
     return out;
 }
 
+QByteArrayList contents(const Toolkit::TStringList &list)
+{
+    QByteArrayList out;
+    for (int i = 0; i < list.Count(); ++i)
+        out << list.Strings(i);
+    return out;
+}
+
 } // namespace
 
 class tst_ListingOrder : public QObject
@@ -134,17 +142,25 @@ void tst_ListingOrder::keysCompareAsTheTexts()
 void tst_ListingOrder::stringList()
 {
     QFETCH(quint32, seed);
+    const QByteArrayList names = randomNames(seed, 200);
     Toolkit::TStringList list;
     QByteArrayList expected;
-    for (const QByteArray &name : randomNames(seed, 200)) {
+    for (const QByteArray &name : names) {
         const qsizetype before = expected.size();
         addIgnoringDuplicates(expected, name);
         QCOMPARE(list.Add(name), expected.size() > before);
     }
-    QByteArrayList held;
-    for (int i = 0; i < list.Count(); ++i)
-        held << list.Strings(i);
-    QCOMPARE(held, expected);
+    QCOMPARE(contents(list), expected);
+
+    // All at once, into an empty list and into one that holds texts already.
+    Toolkit::TStringList all;
+    all.AddAll(names);
+    QCOMPARE(contents(all), expected);
+    Toolkit::TStringList half;
+    for (const QByteArray &name : names.mid(0, 100))
+        half.Add(name);
+    half.AddAll(names.mid(100));
+    QCOMPARE(contents(half), expected);
 }
 
 // Equal texts stay in the order they were added, whether the caller hands a key over or not.
