@@ -40,16 +40,16 @@ public:
     std::optional<CollationKey> key;
 };
 
-// The key of an item's shown text: kept with an item of this list box, worked out anew for one
-// added through QListWidget itself.
-CollationKey keyOf(QListWidgetItem *item)
+// Compares an item's shown text with a key: through the key kept with an item of this list
+// box, or one worked out anew for an item added through QListWidget itself.
+int compareItem(QListWidgetItem *item, const CollationKey &key)
 {
     if (item->type() != QListWidgetItem::UserType)
-        return CollationKey(item->text());
+        return CollationKey(item->text()).compare(key);
     auto *own = static_cast<Item *>(item);
     if (!own->key)
         own->key.emplace(own->text());
-    return *own->key;
+    return own->key->compare(key);
 }
 
 } // namespace
@@ -85,15 +85,18 @@ void TListBox::place(QListWidgetItem *added)
 {
     int row = count();
     if (m_sorted) {
-        const CollationKey key = keyOf(added);
+        auto *own = static_cast<Item *>(added);
+        if (!own->key)
+            own->key.emplace(own->text());
+        const CollationKey &key = *own->key;
         // Texts mostly arrive in order already: try the end first. An equal text goes after
         // those already there.
         int lo = 0, hi = row;
-        if (hi > 0 && keyOf(item(hi - 1)).compare(key) <= 0)
+        if (hi > 0 && compareItem(item(hi - 1), key) <= 0)
             lo = hi;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (keyOf(item(mid)).compare(key) <= 0)
+            if (compareItem(item(mid), key) <= 0)
                 lo = mid + 1;
             else
                 hi = mid;

@@ -49,7 +49,7 @@ protected:
 
 private:
     template<typename F> void asUser(F &&base);
-    void place(QListWidgetItem *added);
+    void place(QListWidgetItem *added); // an item of this list box's own kind
 
     bool m_sorted = false;
     bool m_inUserEvent = false; // inside a mouse or key handler of Qt's

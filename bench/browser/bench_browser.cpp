@@ -3,8 +3,10 @@
 #include "browser/fichiers.h"
 #include "browser/repertoires.h"
 #include "library/liste.h"
+#include "library/naming.h"
 #include "library/variants.h"
 #include "toolkit/collation.h"
+#include "toolkit/filesearch.h"
 
 #include "tablerow.h"
 
@@ -102,6 +104,37 @@ void report(const char *what, double ms, double referenceMs, Aim aim, double bou
     tableRow(figure.constData(), ms, "ms", "readdir + sort, same folder", referenceMs, aim, bound);
 }
 
+// Where a listing's time goes, in ms: the search with the music-name rule, then Liste (the
+// keys and their sort), then the list box, which takes the rest of the whole.
+struct Shares
+{
+    double search, liste, listBox;
+};
+
+Shares afficheShares(const QByteArray &path, double wholeMs)
+{
+    const auto names = [&] {
+        QByteArrayList musics;
+        Toolkit::FileSearch search(path + "*.wav", Toolkit::SearchFilter::FilesOnly);
+        Toolkit::SearchEntry entry;
+        while (search.next(entry))
+            musics << Library::musicName(entry.name);
+        return musics;
+    };
+    Shares s{};
+    s.search = medianMs([] {}, [&] { names(); });
+    const double withListe = medianMs([] { Liste->Clear(); }, [&] { Liste->AddAll(names()); });
+    s.liste = withListe - s.search;
+    s.listBox = wholeMs - withListe;
+    return s;
+}
+
+void printShares(const Shares &s, double divisor, const char *unit)
+{
+    std::printf("%-52s %9s      search %.3f %s, Liste %.3f %s, list box %.3f %s\n", "", "",
+                s.search / divisor, unit, s.liste / divisor, unit, s.listBox / divisor, unit);
+}
+
 // Time per item at a size against the time per item at a smaller one: flat means linear.
 void growthRow(const char *what, double perItemMs, double smallerPerItemMs)
 {
@@ -183,6 +216,7 @@ int main(int argc, char **argv)
         const double collated = medianMs([] {}, [&] { readdirAndCollate(folder); });
         std::printf("%-52s %9s      readdir + locale sort %.2f ms: ratio %.2f\n", "", "", collated,
                     ms / collated);
+        printShares(afficheShares(path, ms), 1, "ms");
     }
 
     if (runs("growth")) {
@@ -201,6 +235,7 @@ int main(int argc, char **argv)
                 "%-52s %9.3f us   readdir + sort %.3f us, readdir + locale sort %.3f us\n",
                 ("Affiche per file, " + QByteArray::number(sizes[i]) + " files").constData(),
                 perFile[i] * 1000, readPerFile[i] * 1000, collatePerFile[i] * 1000);
+            printShares(afficheShares(path, perFile[i] * sizes[i]), sizes[i] / 1000.0, "us");
         }
         growthRow("Affiche: time per file, 10,000 against 1,000 files", perFile[1], perFile[0]);
         growthRow("Affiche: time per file, 100,000 against 1,000 files", perFile[2], perFile[0]);
