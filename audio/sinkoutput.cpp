@@ -37,8 +37,13 @@ SinkAudioOutput::SinkAudioOutput(const QByteArray &deviceId, QObject *parent)
     : QObject(parent)
     , m_deviceId(deviceId)
 {
-    // Connects to the audio server now, so that the first Open and Play do not pay for it.
-    m_device = findDevice();
+    // Connects to the audio server once the event loop runs (at start-up, while the window
+    // manager maps the window), so that neither building the window nor the first Open and Play
+    // wait for it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_device.isNull())
+            m_device = findDevice();
+    });
     m_timer.setInterval(FeedIntervalMs);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SinkAudioOutput::feed);
