@@ -114,6 +114,15 @@ Failure Source::measure(Measure &result, const std::atomic<bool> &cancel,
 
 int wavFormatFor(const SF_INFO &source)
 {
+    // libsndfile accepts MPEG in WAV but fails to write it: decoded MP3 goes to PCM.
+    switch (source.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    default:
+        break;
+    }
     SF_INFO wav{};
     wav.samplerate = source.samplerate;
     wav.channels = source.channels;
