@@ -8,6 +8,7 @@
 #include "lockedfolder.h"
 #include "renameplace.h"
 #include "sound.h"
+#include "treelisting.h"
 #include "wavfile.h"
 
 #include <QFile>
@@ -44,10 +45,9 @@ bool makeFile(const QByteArray &path, const QByteArray &contents)
     return f.open(QIODevice::WriteOnly) && f.write(contents) == contents.size();
 }
 
-QByteArray fileContents(const QByteArray &path)
+QByteArray contentsOf(const QByteArray &path)
 {
-    QFile f(QFile::decodeName(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    return fileContents(path).value_or("(none)");
 }
 
 // How a row's source is made.
@@ -75,7 +75,7 @@ bool makeSource(Source kind, const QByteArray &path)
     case Source::CutInData: {
         if (!writeTone("whole.wav", 22050))
             return false;
-        const QByteArray whole = fileContents("whole.wav");
+        const QByteArray whole = contentsOf("whole.wav");
         ::unlink("whole.wav");
         // The header says one second; a quarter of it is there.
         return makeFile(path, whole.left(kind == Source::HeaderOnly ? 30 : 44 + 11025));
@@ -112,7 +112,7 @@ QMap<QByteArray, QByteArray> snapshot(const QByteArray &folder)
         if (::lstat((folder + name).constData(), &st) != 0)
             continue;
         out.insert(name,
-                   S_ISREG(st.st_mode) ? fileContents(folder + name)
+                   S_ISREG(st.st_mode) ? contentsOf(folder + name)
                                        : "mode " + QByteArray::number(st.st_mode, 8));
     }
     ::closedir(dir);
@@ -211,7 +211,7 @@ void tst_VariantFailures::names()
     QFETCH(int, frames);
     TreeFixture tree;
     QVERIFY(makeSource(Source(source), name));
-    const QByteArray original = fileContents(name);
+    const QByteArray original = contentsOf(name);
     const Render::Failure f = Render::renderVariant(name, target, 80, never, {});
     QVERIFY2(f.ok(), Render::englishReason(f).constData());
     QCOMPARE(snapshot("").keys(), QByteArrayList({name, target}));
@@ -219,7 +219,7 @@ void tst_VariantFailures::names()
     QVERIFY(out.ok);
     QVERIFY2(std::abs(out.frames - frames) <= 1024, QByteArray::number(out.frames).constData());
     // The source is only read.
-    QCOMPARE(fileContents(name), original);
+    QCOMPARE(contentsOf(name), original);
 }
 
 void tst_VariantFailures::takenNames_data()
@@ -301,13 +301,13 @@ void tst_VariantFailures::withoutNoReplaceRename()
         });
     if (taken) {
         QCOMPARE(int(f.problem), int(Problem::TargetExists));
-        QCOMPARE(fileContents(target), QByteArray("old"));
+        QCOMPARE(contentsOf(target), QByteArray("old"));
         QCOMPARE(snapshot(base).keys(), QByteArrayList({"Valse.txt", "Valse.wav", "Valse_80.wav"}));
     } else {
         QVERIFY2(f.ok(), Render::englishReason(f).constData());
         QCOMPARE(snapshot(base).keys(),
                  QByteArrayList({"Valse.txt", "Valse.wav", "Valse_80.txt", "Valse_80.wav"}));
-        QCOMPARE(fileContents(base + "Valse_80.txt"), QByteArray("13 Un\n"));
+        QCOMPARE(contentsOf(base + "Valse_80.txt"), QByteArray("13 Un\n"));
         QVERIFY(Sound::read(target).ok);
     }
 }
