@@ -1,7 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch.h"
 
+#include <cmath>
+
 namespace Render {
+
+QByteArray minutesAndSeconds(double seconds)
+{
+    const long whole = std::max(0L, std::lround(seconds));
+    return QByteArray::number(whole / 60) + ':'
+        + QByteArray::number(whole % 60).rightJustified(2, '0');
+}
 
 Batch::Batch(ProgressCallback onProgress, FinishedCallback onFinished, int workers)
     : m_onProgress(std::move(onProgress))

@@ -27,6 +27,9 @@ struct Progress
     int total = 0;
 };
 
+// A time left as minutes and seconds, "2:05".
+QByteArray minutesAndSeconds(double seconds);
+
 // Renders variants and imports files, several at once but never more than one per core (each
 // variant already keeps a core busy), each cancellable at any time. The callbacks are called
 // from the worker threads: onProgress at most every ProgressInterval ms and once at the end of

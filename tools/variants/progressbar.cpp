@@ -9,10 +9,7 @@ QByteArray progressLine(const Render::Progress &progress, int width)
     const int filled = int(std::floor(fraction * width));
     QByteArray line = '[' + QByteArray(filled, '#') + QByteArray(width - filled, ' ') + "] ";
     line += QByteArray::number(int(std::floor(fraction * 100))).rightJustified(3) + " %";
-    if (progress.secondsLeft >= 0) {
-        const long seconds = std::lround(progress.secondsLeft);
-        line += "  " + QByteArray::number(seconds / 60) + ':'
-            + QByteArray::number(seconds % 60).rightJustified(2, '0') + " left";
-    }
+    if (progress.secondsLeft >= 0)
+        line += "  " + Render::minutesAndSeconds(progress.secondsLeft) + " left";
     return line;
 }
