@@ -1,8 +1,12 @@
 #pragma once
 
+#include <audio/audiooutput.h>
 #include <toolkit/form.h>
 
 #include <QByteArray>
+
+#include <limits>
+#include <memory>
 
 class QPushButton;
 class QTimer;
@@ -30,6 +34,13 @@ extern QByteArray Vitesse; // the chosen variant as the variant list shows it
 extern int Debut; // start point, in pixels along the progress bar
 extern int Joue; // 1 while a variant plays
 
+// The tick and the two countdowns it runs.
+constexpr int TickInterval = 100; // milliseconds from one tick to the next
+constexpr int IdleTicks = 100; // still ticks before the pointer is parked: ten seconds
+constexpr int ClockTicks = 10; // ticks from one reading of the time to the next: a second
+// Until some tick has seen the pointer move, it is never parked.
+constexpr int NotSeenMoving = std::numeric_limits<int>::max();
+
 // The idle pointer and the clock, counted in ticks.
 extern int Souris_x; // where the pointer stood at the last tick that saw it move
 extern int Souris_y;
@@ -49,7 +60,8 @@ class TForm1 : public Toolkit::TForm
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *owner = nullptr);
+    // Plays through output, or through the system's default audio device when it is empty.
+    explicit TForm1(std::unique_ptr<Audio::AudioOutput> output = {}, QWidget *owner = nullptr);
     ~TForm1() override;
 
     // The controls of the window, in the order they are built.
@@ -100,7 +112,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void buildControls();
+    void buildControls(std::unique_ptr<Audio::AudioOutput> output);
+    void bindEvents();
     void layOutIfResized();
     void listVariants();
     void startPlaying();

@@ -1,8 +1,10 @@
 #include "sinkoutput.h"
 
+#include "messages.h"
 #include "shutdown.h"
 
 #include <QAudioSink>
+#include <QDebug>
 #include <QMediaDevices>
 
 namespace Audio {
@@ -23,7 +25,7 @@ QString stateText(QAudio::Error error)
     case QAudio::IOError:
         return QStringLiteral("la sortie audio a refusé les données");
     case QAudio::FatalError:
-        return QStringLiteral("la sortie audio a disparu (serveur audio arrêté ?)");
+        return deviceGoneText();
     default:
         return QStringLiteral("la sortie audio s'est arrêtée");
     }
@@ -72,9 +74,8 @@ bool SinkAudioOutput::prepare(const StreamFormat &format, QString *why)
     m_error.clear();
     const QAudioDevice device = findDevice();
     if (device.isNull()) {
-        *why = QStringLiteral(
-            "Aucune sortie audio n'est disponible : le serveur audio ne répond pas.");
-        m_error = *why;
+        *why = noDeviceText();
+        recordError(*why, device);
         return false;
     }
     QAudioFormat wanted;
@@ -86,7 +87,7 @@ bool SinkAudioOutput::prepare(const StreamFormat &format, QString *why)
         *why = QStringLiteral("La sortie audio ne sait pas jouer ce format (%1 Hz, %2 canaux).")
                    .arg(format.rate)
                    .arg(format.channels);
-        m_error = *why;
+        recordError(*why, device);
         return false;
     }
     if (m_sink && (device != m_device || wanted != m_format))
@@ -104,7 +105,7 @@ bool SinkAudioOutput::start(SampleSource source)
     stop();
     m_error.clear();
     if (!m_sink) {
-        m_error = QStringLiteral("la sortie audio n'est pas prête");
+        recordError(QStringLiteral("la sortie audio n'est pas prête"), m_device);
         return false;
     }
     // Asked again at every start: the sink keeps the size the server granted last time as its
@@ -113,7 +114,7 @@ bool SinkAudioOutput::start(SampleSource source)
     m_sink->setBufferSize(m_format.bytesForDuration(qint64(BufferMs) * 1000));
     m_io = m_sink->start();
     if (!m_io) {
-        m_error = stateText(m_sink->error());
+        recordError(stateText(m_sink->error()), m_device);
         return false;
     }
     m_source = std::move(source);
@@ -142,6 +143,19 @@ void SinkAudioOutput::release()
     stop();
 }
 
+// For the player, and on the terminal or in the journal with the device and Qt's own error, so
+// that a lesson without sound can be traced afterwards.
+void SinkAudioOutput::recordError(const QString &text, const QAudioDevice &device)
+{
+    m_error = text;
+    const QString name = device.isNull()
+        ? QString::fromUtf8(m_deviceId)
+        : QStringLiteral("%1 (%2)").arg(device.description(), QString::fromUtf8(device.id()));
+    qWarning().noquote().nospace()
+        << "audio output " << (name.isEmpty() ? QStringLiteral("(default)") : name) << ": " << text
+        << "; Qt: " << (m_sink ? m_sink->error() : QAudio::NoError);
+}
+
 bool SinkAudioOutput::sinkFailed() const
 {
     if (!m_sink || !m_io)
@@ -157,11 +171,12 @@ void SinkAudioOutput::feed()
         return;
     if (sinkFailed()) {
         m_failed = true;
-        m_error = stateText(m_sink->error());
+        recordError(stateText(m_sink->error()), m_device);
         m_timer.stop();
         return;
     }
-    playedUSecs(); // keeps the clock's last value, should the server vanish before the next look
+    // Kept for when the server vanishes before the next look: its own count then reads 0.
+    m_lastPlayed = playedUSecs();
     const int frameBytes = m_streamFormat.bytesPerFrame();
     for (bool first = true;; first = false) {
         qint64 room = m_sink->bytesFree();
@@ -211,9 +226,7 @@ qint64 SinkAudioOutput::playedUSecs() const
 {
     if (m_failed || !m_sink || !m_io)
         return m_lastPlayed;
-    const qint64 played = std::min(m_sink->processedUSecs(), writtenUSecs());
-    m_lastPlayed = std::max(m_lastPlayed, played);
-    return m_lastPlayed;
+    return std::max(m_lastPlayed, std::min(m_sink->processedUSecs(), writtenUSecs()));
 }
 
 bool SinkAudioOutput::finished() const

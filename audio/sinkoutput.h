@@ -42,6 +42,7 @@ public:
 
 private:
     void feed();
+    void recordError(const QString &text, const QAudioDevice &device);
     bool sinkFailed() const;
     qint64 writtenUSecs() const;
     void startShortStream();
@@ -60,7 +61,7 @@ private:
     qint64 m_written = 0; // bytes the sink took in this stream
     bool m_exhausted = false;
     bool m_failed = false;
-    mutable qint64 m_lastPlayed = 0;
+    qint64 m_lastPlayed = 0; // the clock at the last feed, should the server vanish
     QString m_error;
 };
 

@@ -174,15 +174,15 @@ Usage playVelmaro(const Run &run, Monitor &monitor, int seconds)
     const QMargins frame = run.desktop.frameExtents(window);
     const auto places = Unit1::layoutFor(client.width() + frame.left() + frame.right(),
                                          client.height() + frame.top() + frame.bottom());
-    const auto &tree = places[size_t(Unit1::Placed::Repertoires)];
-    const auto &list = places[size_t(Unit1::Placed::Fichiers)];
+    const QRect tree = places.Repertoires;
+    const QRect list = places.Fichiers;
     const QPoint origin = client.topLeft();
-    clickAt(run, origin + QPoint(tree.left + 40, tree.top + 10));
+    clickAt(run, origin + QPoint(tree.x() + 40, tree.y() + 10));
     spin(300, [&] { monitor.pump(); });
-    clickAt(run, origin + QPoint(list.left + 20, list.top + 10));
+    clickAt(run, origin + QPoint(list.x() + 20, list.y() + 10));
     spin(300, [&] { monitor.pump(); });
     const double clicked = nowMs();
-    clickAt(run, origin + QPoint(tree.left + tree.width + 4, tree.top + 60));
+    clickAt(run, origin + QPoint(tree.right() + 5, tree.y() + 60));
     const Usage u = measurePlaying(monitor, pid, clicked, seconds, "velmaro");
     end(pid);
     return u;

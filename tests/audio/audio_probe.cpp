@@ -54,6 +54,7 @@ int main(int argc, char **argv)
         if (scenario == "play") {
             player.Play();
             runFor(argc > 3 ? atoi(argv[3]) : 1000, [&] {
+                player.poll();
                 std::printf("POS %d %d\n", player.Position(),
                             player.Mode() == Audio::MediaMode::Playing ? 1 : 0);
                 std::fflush(stdout);
