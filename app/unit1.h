@@ -15,6 +15,7 @@ class TMediaPlayer;
 }
 class TRepertoires;
 class TFichiers;
+class CueEditing;
 
 namespace Toolkit {
 class TEdit;
@@ -79,6 +80,9 @@ public:
     Toolkit::TUpDown *UpDownDebut;
     QPushButton *ButtonTemps;
     Toolkit::TLabel *LabelHorloge;
+
+    // The presses of Temps remembered, and the caption editor.
+    CueEditing *Edition_textes;
 
     // The window's outer size, frame and caption included.
     QSize outerSize() const;

@@ -12,8 +12,14 @@ class TapStore
 public:
     void add(const QByteArray &cuePath, int positionMs) { m_taps[cuePath].append(positionMs); }
     QList<int> taps(const QByteArray &cuePath) const { return m_taps.value(cuePath); }
-    void clear(const QByteArray &cuePath) { m_taps.remove(cuePath); }
-    void clearAll() { m_taps.clear(); }
+    // Forgets the first count positions of a cue file, once they are saved in it.
+    void forget(const QByteArray &cuePath, int count)
+    {
+        QList<int> &taps = m_taps[cuePath];
+        taps.remove(0, qMin(count, int(taps.size())));
+        if (taps.isEmpty())
+            m_taps.remove(cuePath);
+    }
 
 private:
     QHash<QByteArray, QList<int>> m_taps;

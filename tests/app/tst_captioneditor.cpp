@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "playfixture.h"
+
+#include <app/captioneditor.h>
+#include <app/cueediting.h>
+#include <app/tapnotice.h>
+#include <cues/timereadout.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace Unit1;
+
+namespace {
+
+const QByteArray Cue = "Valses/Valse lente.txt";
+
+// A row of the editor as it reads: the time, the text, the note beside them.
+using Row = QStringList;
+using Rows = QList<Row>;
+
+Rows rowsOf(const CaptionEditor *editor)
+{
+    Rows rows;
+    for (int r = 0; r < editor->table->rowCount(); ++r) {
+        Row row;
+        for (int c = 0; c < editor->table->columnCount(); ++c)
+            row << editor->table->item(r, c)->text();
+        rows << row;
+    }
+    return rows;
+}
+
+// Plays Valse lente from the start and presses Temps at each of the positions, then stops.
+void playAndTap(PlayFixture &f, const QList<int> &taps, bool toTheEnd = false)
+{
+    f.form->FormClick(nullptr);
+    QCOMPARE(Joue, 1);
+    for (const int at : taps) {
+        while (f.form->MediaPlayer->Position() < at)
+            f.tick();
+        QCOMPARE(f.form->MediaPlayer->Position(), at);
+        QTest::mouseClick(f.form->ButtonTemps, Qt::LeftButton);
+    }
+    if (toTheEnd) {
+        while (Joue)
+            f.tick();
+    } else {
+        f.form->FormClick(nullptr);
+    }
+    QCOMPARE(Joue, 0);
+}
+
+CaptionEditor *openedEditor(PlayFixture &f)
+{
+    TapNotice *notice = f.form->Edition_textes->notice;
+    if (!notice->isVisible())
+        return nullptr;
+    QTest::mouseClick(notice->openButton, Qt::LeftButton);
+    return f.form->Edition_textes->editors.value(Cue);
+}
+
+void typeCaption(CaptionEditor *editor, int row, const QString &text)
+{
+    editor->table->item(row, CaptionEditor::CaptionColumn)->setText(text);
+}
+
+} // namespace
+
+class tst_CaptionEditor : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QCOMPARE(regionalDecimalPoint(), QChar(u',')); }
+
+    void taps_data();
+    void taps();
+    void noticeBlocksNothing();
+    void savedCaptionsPlay();
+    void playFromARow();
+    void refusalNamesTheRow();
+};
+
+void tst_CaptionEditor::taps_data()
+{
+    QTest::addColumn<QByteArray>("file"); // a null text: no cue file
+    QTest::addColumn<QList<int>>("taps");
+    QTest::addColumn<bool>("toTheEnd");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<Rows>("rows");
+
+    QTest::newRow("no cue file yet") << QByteArray() << QList<int>{2300, 5000, 12400} << false
+                                     << "3 temps notés pendant l'écoute."
+                                     << Rows{{"2,3", "", "(temps noté)"},
+                                             {"5,0", "", "(temps noté)"},
+                                             {"12,4", "", "(temps noté)"}};
+    QTest::newRow("merged with the cue file, in time")
+        << QByteArray("0 Bonjour\n80 Un, deux, trois\n250 *\n") << QList<int>{4000, 9000} << false
+        << "2 temps notés pendant l'écoute."
+        << Rows{{"0,0", "Bonjour", ""},
+                {"4,0", "", "(temps noté)"},
+                {"8,0", "Un, deux, trois", ""},
+                {"9,0", "", "(temps noté)"},
+                {"25,0", "*", "(titre de la musique)"}};
+    QTest::newRow("one tap, then the end of the music")
+        << QByteArray() << QList<int>{29000} << true << "1 temps noté pendant l'écoute."
+        << Rows{{"29,0", "", "(temps noté)"}};
+}
+
+// Temps shows the position as before; the position is also kept, in memory only, and offered
+// once the play stops; the editor shows it at its tenth among the file's captions.
+void tst_CaptionEditor::taps()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<int>, taps);
+    QFETCH(bool, toTheEnd);
+    QFETCH(QString, notice);
+    QFETCH(Rows, rows);
+    QList<QPair<QByteArray, QByteArray>> texts;
+    if (!file.isNull())
+        texts << qMakePair(Cue, file);
+    PlayFixture f({"Valses/Valse lente.wav"}, 30000, texts);
+    f.choose("Valses/", "Valse lente");
+    const QByteArrayList before = f.tree.files();
+
+    playAndTap(f, taps, toTheEnd);
+    QCOMPARE(f.form->ButtonTemps->text(), timeReadout(taps.last(), u','));
+    QCOMPARE(f.tree.files(), before);
+    QCOMPARE(f.form->Edition_textes->notice->text->text(), notice);
+    CaptionEditor *editor = openedEditor(f);
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QVERIFY(!f.form->Edition_textes->notice->isVisible());
+    QCOMPARE(rowsOf(editor), rows);
+    QCOMPARE(f.tree.files(), before);
+}
+
+// The notice is no box: the next click on the background plays, and the notice goes.
+void tst_CaptionEditor::noticeBlocksNothing()
+{
+    PlayFixture f({"Valses/Valse lente.wav"}, 30000);
+    f.choose("Valses/", "Valse lente");
+    playAndTap(f, {1000});
+    QVERIFY(f.form->Edition_textes->notice->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    // Beside the notice, on the line that said "Vous écoutez" during the play.
+    const QRect notice = f.form->Edition_textes->notice->geometry();
+    const QPoint background(notice.right() + 20, notice.center().y());
+    QCOMPARE(f.form->childAt(background), nullptr);
+    QTest::mouseClick(f.form.get(), Qt::LeftButton, Qt::NoModifier, background);
+    QCOMPARE(Joue, 1);
+    QVERIFY(!f.form->Edition_textes->notice->isVisible());
+    // A play without a press of Temps offers nothing at its stop.
+    f.form->FormClick(nullptr);
+    QVERIFY(!f.form->Edition_textes->notice->isVisible());
+}
+
+// Captions typed on the noted times and saved are the captions of the next play.
+void tst_CaptionEditor::savedCaptionsPlay()
+{
+    PlayFixture f({"Valses/Valse lente.wav"}, 30000, {{Cue, "0 Bonjour\n"}});
+    f.choose("Valses/", "Valse lente");
+    playAndTap(f, {2000, 4500});
+    CaptionEditor *editor = openedEditor(f);
+    QVERIFY(editor);
+    typeCaption(editor, 1, QStringLiteral("Tournez"));
+    typeCaption(editor, 2, QStringLiteral("Et on recommence"));
+    QTest::mouseClick(editor->saveButton, Qt::LeftButton);
+    QCOMPARE(editor->message->text(), "Enregistré dans « Valses/Valse lente.txt ».");
+    QCOMPARE(f.tree.contents(Cue), "0 Bonjour\n20 Tournez\n45 Et on recommence\n");
+    QCOMPARE(f.tree.contents(Cue + '~'), "0 Bonjour\n");
+    QCOMPARE(
+        rowsOf(editor),
+        (Rows{{"0,0", "Bonjour", ""}, {"2,0", "Tournez", ""}, {"4,5", "Et on recommence", ""}}));
+    // Saved, the noted times are the file's: opened again, the editor adds none.
+    editor->close();
+    QTRY_VERIFY(!f.form->Edition_textes->editors.value(Cue));
+    f.form->Edition_textes->editChosenVariant();
+    QCOMPARE(rowsOf(f.form->Edition_textes->editors.value(Cue)).size(), 3);
+
+    f.form->FormClick(nullptr);
+    const QList<QPair<int, QString>> titles{
+        {100, "Bonjour"}, {2000, "Bonjour"}, {2100, "Tournez"}, {4600, "Et on recommence"}};
+    for (const auto &[at, title] : titles) {
+        while (f.form->MediaPlayer->Position() < at)
+            f.tick();
+        QCOMPARE(f.form->Label_Nom_de_la_musique->text(), title);
+    }
+}
+
+// "Écouter d'ici" plays the chosen variant from the row's time, as a press on the bar would.
+void tst_CaptionEditor::playFromARow()
+{
+    PlayFixture f({"Valses/Valse lente.wav"}, 30000, {{Cue, "0 Bonjour\n123 Tournez\n"}});
+    f.choose("Valses/", "Valse lente");
+    f.form->Edition_textes->editChosenVariant();
+    CaptionEditor *editor = f.form->Edition_textes->editors.value(Cue);
+    QVERIFY(editor);
+    editor->table->setCurrentCell(1, CaptionEditor::CaptionColumn);
+    QTest::mouseClick(editor->playButton, Qt::LeftButton);
+    QCOMPARE(Joue, 1);
+    // Pixel 410 of the 1000-pixel bar: 12,3 s of 30 s.
+    QCOMPARE(Debut, 410);
+    QCOMPARE(f.form->MediaPlayer->Position(), 12300);
+    QCOMPARE(f.form->Label_Nom_de_la_musique->text(), "Bonjour");
+    f.tick();
+    QCOMPARE(f.form->Label_Nom_de_la_musique->text(), "Tournez");
+    QCOMPARE(editor->message->text(), QString());
+
+    // Another variant chosen meanwhile: the editor's cannot be played from there.
+    f.form->FormClick(nullptr);
+    Vitesse = "rapide";
+    QTest::mouseClick(editor->playButton, Qt::LeftButton);
+    QCOMPARE(Joue, 0);
+    QCOMPARE(editor->message->text(),
+             "Pour écouter cette musique, choisissez-la d'abord dans "
+             "la liste des variantes.");
+}
+
+void tst_CaptionEditor::refusalNamesTheRow()
+{
+    PlayFixture f({"Valses/Valse lente.wav"}, 30000, {{Cue, "0 Bonjour\n80 Un\n"}});
+    f.choose("Valses/", "Valse lente");
+    f.form->Edition_textes->editChosenVariant();
+    CaptionEditor *editor = f.form->Edition_textes->editors.value(Cue);
+    QVERIFY(editor);
+    typeCaption(editor, 1, QStringLiteral("Un\ndeux"));
+    QCOMPARE(editor->message->text(),
+             "Ligne 2 : le texte doit tenir sur une ligne, sans retour à la ligne.");
+    QVERIFY(!editor->save());
+    QCOMPARE(f.tree.contents(Cue), "0 Bonjour\n80 Un\n");
+    editor->table->item(0, CaptionEditor::TimeColumn)->setText(QStringLiteral("douze"));
+    QCOMPARE(editor->message->text(),
+             "Ligne 1 : « douze » n'est pas un temps en secondes, comme 12,3.");
+    QCOMPARE(editor->table->item(0, CaptionEditor::TimeColumn)->text(), "0,0");
+}
+
+QTEST_MAIN(tst_CaptionEditor)
+#include "tst_captioneditor.moc"
