@@ -56,7 +56,6 @@ CaptionEditor::CaptionEditor(const QByteArray &cuePath, const QString &title,
     message = new QLabel(this);
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
-    message->setAccessibleName(QStringLiteral("Message"));
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {addButton, removeButton, playButton})
