@@ -28,7 +28,7 @@ const int Runs = qEnvironmentVariableIntValue("VELMARO_BENCH_RUNS") > 0
     ? qEnvironmentVariableIntValue("VELMARO_BENCH_RUNS")
     : 9;
 
-double medianMs(const std::function<void()> &setUp, const std::function<void()> &work)
+Figure medianMs(const std::function<void()> &setUp, const std::function<void()> &work)
 {
     std::vector<double> times;
     for (int i = 0; i < Runs; ++i) {
@@ -38,8 +38,7 @@ double medianMs(const std::function<void()> &setUp, const std::function<void()> 
         work();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return medianOf(times, Runs);
 }
 
 // The reference: every name of the folder, read and sorted byte for byte.
@@ -76,10 +75,10 @@ void touch(const QByteArray &path)
 
 // Prints a figure beside its reference, and its row of the performance table: aim either a
 // bound on the ratio, or (an instant answer to a click) on the time itself.
-void report(const char *what, double ms, double referenceMs, Aim aim, double bound)
+void report(const char *what, Figure ms, Figure referenceMs, Aim aim, double bound)
 {
-    std::printf("%-52s %9.2f ms   reference %7.2f ms   ratio %6.2f\n", what, ms, referenceMs,
-                ms / referenceMs);
+    std::printf("%-52s %9.2f ms   reference %7.2f ms   ratio %6.2f\n", what, ms.value,
+                referenceMs.value, ms.value / referenceMs.value);
     const QByteArray figure = "browser: " + QByteArray(what);
     tableRow(figure.constData(), ms, "ms", "readdir + sort, same folder", referenceMs, aim, bound);
 }
@@ -98,7 +97,7 @@ int main(int argc, char **argv)
     const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const auto runs = [&](const char *part) { return only.isEmpty() || only == part; };
 
-    // A folder of 10,000 WAV files: 10,000 musics, then 2,000 musics of five variants each.
+    // A folder of 10,000 WAV files: 10,000 pieces, then 2,000 pieces of five variants each.
     ::mkdir("Seules", 0755);
     ::mkdir("Variantes", 0755);
     for (int i = 0; i < 10000; ++i) {
@@ -106,7 +105,7 @@ int main(int argc, char **argv)
         touch("Variantes/Musique " + QByteArray::number(i / 5) + "_" + QByteArray::number(i % 5)
               + ".wav");
     }
-    // One music with 1,000 variants beside its plain file.
+    // One piece with 1,000 variants beside its plain file.
     ::mkdir("Valse", 0755);
     touch("Valse/Valse.wav");
     for (int i = 0; i < 1000; ++i)
@@ -126,22 +125,22 @@ int main(int argc, char **argv)
         if (!runs("affiche"))
             break;
         const QByteArray path = QByteArray(folder) + '/';
-        const double ms = medianMs([] {}, [&] { list.Affiche(path); });
-        const double ref = medianMs([] {}, [&] { readdirAndSort(folder); });
+        const Figure ms = medianMs([] {}, [&] { list.Affiche(path); });
+        const Figure ref = medianMs([] {}, [&] { readdirAndSort(folder); });
         const QByteArray what =
-            "Affiche, 10,000 WAV files, " + QByteArray::number(list.Count()) + " musics";
+            "Affiche, 10,000 WAV files, " + QByteArray::number(list.Count()) + " pieces";
         report(what.constData(), ms, ref, Aim::RatioAtMost, 3.0);
-        const double collated = medianMs([] {}, [&] { readdirAndCollate(folder); });
-        std::printf("%-52s %9s      readdir + locale sort %.2f ms: ratio %.2f\n", "", "", collated,
-                    ms / collated);
+        const Figure collated = medianMs([] {}, [&] { readdirAndCollate(folder); });
+        std::printf("%-52s %9s      readdir + locale sort %.2f ms: ratio %.2f\n", "", "",
+                    collated.value, ms.value / collated.value);
     }
 
     int rows = 0;
     const VariantListControls controls{[] {}, [&] { rows = 0; },
                                        [&](const QByteArray &) { ++rows; }};
     if (runs("variants")) {
-        const double ms = medianMs([] {}, [&] { Liste_vitesses("Valse/", "Valse", controls); });
-        const double ref = medianMs([] {}, [] { readdirAndSort("Valse"); });
+        const Figure ms = medianMs([] {}, [&] { Liste_vitesses("Valse/", "Valse", controls); });
+        const Figure ref = medianMs([] {}, [] { readdirAndSort("Valse"); });
         report("Liste_vitesses, 1,001 variants", ms, ref, Aim::RatioAtMost, 3.0);
     }
 
@@ -154,10 +153,10 @@ int main(int argc, char **argv)
             tree->Initialise("Grand");
             grand = tree->Item(0);
         };
-        const double ms = medianMs(setUp, [&] { tree->Expand(grand); });
-        const double ref = medianMs([] {}, [] { readdirAndSort("Grand"); });
+        const Figure ms = medianMs(setUp, [&] { tree->Expand(grand); });
+        const Figure ref = medianMs([] {}, [] { readdirAndSort("Grand"); });
         report("expanding a node of 2,000 sub-folders", ms, ref, Aim::ValueAtMost, 100.0);
-        const double init = medianMs(
+        const Figure init = medianMs(
             [&] {
                 delete tree;
                 tree = nullptr;
@@ -170,5 +169,5 @@ int main(int argc, char **argv)
         delete tree;
     }
     delete Liste;
-    return 0;
+    return finish();
 }

@@ -1,22 +1,24 @@
 // TMediaPlayer on the real output, against the audio server of the test command (a null sink):
 // what comes out of the sink, recorded from its monitor, and the process-level faults (no
 // server, the server killed during a play, the program ending while a music plays).
-// Without a reachable server the playback cases are skipped.
+// Without that server it starts one of its own; only when that fails are the playback cases
+// skipped.
 #include "audio/mediaplayer.h"
 #include "audio/shutdown.h"
 #include "audio/sinkoutput.h"
 
 #include "fixture.h"
+#include "pulseserver.h"
 #include "wavfile.h"
 
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using Audio::MediaMode;
@@ -114,7 +116,7 @@ bool waitUntilDone(TMediaPlayer &player, int ms)
 }
 
 // QSKIP must stand in the test function itself, which it leaves.
-const char NoServer[] = "no audio server to play into (scripts/test.sh starts one)";
+const char NoServer[] = "no audio server to play into, and none could be started";
 
 QString probe()
 {
@@ -143,10 +145,25 @@ private:
     QByteArray m_sink;
     QByteArray m_module;
     std::unique_ptr<Recorder> m_recorder;
+    QTemporaryDir m_ownServerFolder;
+    std::unique_ptr<PulseServer> m_ownServer;
 };
 
 void TestSinkOutput::initTestCase()
 {
+    // The test command's server; else (a plain ctest run) one of this test's own, which Qt's
+    // audio finds through the environment as long as it has not looked for a server yet.
+    if (!run("pactl", {"info"})) {
+        m_ownServer = std::make_unique<PulseServer>(QFile::encodeName(m_ownServerFolder.path()),
+                                                    QByteArrayList{"velnull", "velrec"});
+        if (m_ownServer->isRunning()) {
+            const auto variables = m_ownServer->clientVariables();
+            for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+                qputenv(it.key().constData(), it.value());
+        } else {
+            qWarning("no audio server of this test's own: %s", qPrintable(m_ownServer->error()));
+        }
+    }
     m_server = !QMediaDevices::defaultAudioOutput().isNull()
         && !QStandardPaths::findExecutable("pactl").isEmpty()
         && !QStandardPaths::findExecutable("parec").isEmpty();
@@ -190,6 +207,7 @@ void TestSinkOutput::cleanupTestCase()
     Audio::shutdownAudio();
     if (!m_module.isEmpty())
         run("pactl", {"unload-module", m_module});
+    m_ownServer.reset();
 }
 
 void TestSinkOutput::playsOwnFramesFromSeekPoint_data()
@@ -316,38 +334,17 @@ void TestSinkOutput::noServer()
 // where the sound stopped, and records why.
 void TestSinkOutput::serverKilledDuringPlay()
 {
-    const QString daemon = QStandardPaths::findExecutable("pulseaudio");
-    if (daemon.isEmpty())
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
         QSKIP("no pulseaudio to start a server of this test's own");
     TreeFixture tree;
     QVERIFY(writeWav("long.wav", WavSpec{48000 * 5, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
                      [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); }));
-    const QString root = QString::fromUtf8(tree.root());
-    tree.addFolder("home/");
-    tree.addFolder("run/");
-    ::chmod((tree.root() + "/run").constData(), 0700);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", root + "/home");
-    env.insert("XDG_RUNTIME_DIR", root + "/run");
-    env.remove("PULSE_SERVER");
-    env.remove("PULSE_SINK");
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.start(daemon,
-                 {"-D", "--exit-idle-time=-1", "--system=false", "-n", "--disable-shm=yes",
-                  "--load=module-null-sink sink_name=doomed",
-                  "--load=module-native-protocol-unix auth-anonymous=1",
-                  "--log-target=file:" + root + "/pa.log"});
-    QVERIFY(server.waitForFinished(5000));
-    QCOMPARE(server.exitCode(), 0);
-    const QByteArray pid = tree.contents("run/pulse/pid").trimmed();
-    QVERIFY(!pid.isEmpty());
-    const pid_t serverPid = pid_t(pid.toInt());
-    auto killServer = qScopeGuard([&] { ::kill(serverPid, SIGKILL); });
+    PulseServer server(tree.root() + "/pulse", {"doomed"});
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    const pid_t serverPid = server.pid();
 
     QProcess player;
-    env.insert("PULSE_SERVER", "unix:" + root + "/run/pulse/native");
-    player.setProcessEnvironment(env);
+    player.setProcessEnvironment(server.clientEnvironment());
     player.start(probe(), {"play", "long.wav", "1500"});
     QVERIFY(player.waitForStarted());
     QList<int> positions;

@@ -8,6 +8,7 @@
 #include "entries.h"
 #include "errorboxes.h"
 #include "fixture.h"
+#include "listrows.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -77,7 +78,6 @@ private:
     QByteArrayList paths() const;
     TTreeNode *node(const QByteArray &path) const;
     QByteArrayList children(const QByteArray &path) const;
-    QByteArrayList musics() const;
     void start(const QByteArrayList &entries);
     void clickExpandButton(TTreeNode *node);
 
@@ -149,14 +149,6 @@ QByteArrayList tst_Repertoires::children(const QByteArray &path) const
     TTreeNode *parent = node(path);
     for (int i = 0; parent && i < parent->childCount(); ++i)
         out << Toolkit::TTreeView::Text(parent->child(i));
-    return out;
-}
-
-QByteArrayList tst_Repertoires::musics() const
-{
-    QByteArrayList out;
-    for (int i = 0; i < m_list->Count(); ++i)
-        out << m_list->Items(i);
     return out;
 }
 
@@ -235,14 +227,14 @@ void tst_Repertoires::example()
     start(Example);
     m_tree->setSelected(node("Tango/"));
     QCOMPARE(m_edit->Text(), QByteArray("Tango/"));
-    QCOMPARE(musics(), QByteArrayList{"Tango"});
+    QCOMPARE(rows(*m_list), QByteArrayList{"Tango"});
 
     // The path reaches the edit before the music list is refilled; Actif is back by then, and
     // the tree's own echo of the expansion came while it was off.
     QList<QByteArrayList> musicsAtEdit;
     QList<bool> actifAtEdit, actifAtExpanded;
     connect(m_edit, &Toolkit::TEdit::Change, this, [&] {
-        musicsAtEdit << musics();
+        musicsAtEdit << rows(*m_list);
         actifAtEdit << m_tree->Actif;
     });
     connect(m_tree, &Toolkit::TTreeView::Expanded, this, [&] { actifAtExpanded << m_tree->Actif; });
@@ -253,7 +245,7 @@ void tst_Repertoires::example()
     QCOMPARE(m_tree->Selected(), node("Valses/"));
     QCOMPARE(m_tree->Chemin, QByteArray("Valses/"));
     QCOMPARE(m_edit->Text(), QByteArray("Valses/"));
-    QCOMPARE(musics(), (QByteArrayList{"Polka", "Valse"}));
+    QCOMPARE(rows(*m_list), (QByteArrayList{"Polka", "Valse"}));
     QCOMPARE(musicsAtEdit, QList<QByteArrayList>{QByteArrayList{"Tango"}});
     QCOMPARE(actifAtEdit, QList<bool>{true});
     QCOMPARE(actifAtExpanded, (QList<bool>{false, true}));
@@ -290,7 +282,7 @@ void tst_Repertoires::expandingAgain()
     // No node added; the node was selected already, so path and list stay as they were.
     QCOMPARE(paths(), before);
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(musics(), (QByteArrayList{"Polka", "Valse"}));
+    QCOMPARE(rows(*m_list), (QByteArrayList{"Polka", "Valse"}));
     QVERIFY(m_tree->Actif);
 }
 
@@ -376,12 +368,12 @@ void tst_Repertoires::selectingAgain()
     m_dir->add("Valses/Mazurka.wav");
     m_tree->setSelected(node("Valses/"));
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(musics(), (QByteArrayList{"Polka", "Valse"}));
+    QCOMPARE(rows(*m_list), (QByteArrayList{"Polka", "Valse"}));
 
     m_tree->setSelected(node("Tango/"));
     m_tree->setSelected(node("Valses/"));
     QCOMPARE(changes.count(), 3);
-    QCOMPARE(musics(), (QByteArrayList{"Mazurka", "Polka", "Valse"}));
+    QCOMPARE(rows(*m_list), (QByteArrayList{"Mazurka", "Polka", "Valse"}));
 
     // A deleted folder keeps its node; it shows its path and no music.
     m_dir->remove("Tango/Tango_1.wav");
