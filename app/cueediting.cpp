@@ -29,11 +29,8 @@ QByteArray chosenTitle()
 
 CueEditing::CueEditing(TForm1 *form)
     : QObject(form)
-    , notice(new TapNotice(form, form->ProgressBar))
     , m_form(form)
 {
-    connect(notice, &TapNotice::openRequested, this,
-            Toolkit::guarded([this] { edit(m_playing, m_playingTitle); }));
 }
 
 void CueEditing::playStarted(const QByteArray &cuePath)
@@ -41,7 +38,8 @@ void CueEditing::playStarted(const QByteArray &cuePath)
     m_playing = cuePath;
     m_playingTitle = chosenTitle();
     m_tapsThisPlay = 0;
-    notice->hide();
+    if (notice)
+        notice->close();
 }
 
 void CueEditing::tapped(int positionMs)
@@ -54,8 +52,14 @@ void CueEditing::tapped(int positionMs)
 
 void CueEditing::playStopped()
 {
-    if (std::exchange(m_tapsThisPlay, 0) > 0 && !editors.value(m_playing))
-        notice->offer(int(taps.taps(m_playing).size()));
+    if (std::exchange(m_tapsThisPlay, 0) == 0 || editors.value(m_playing))
+        return;
+    if (!notice) {
+        notice = new TapNotice(m_form, m_form->ProgressBar);
+        connect(notice, &TapNotice::openRequested, this,
+                Toolkit::guarded([this] { edit(m_playing, m_playingTitle); }));
+    }
+    notice->offer(int(taps.taps(m_playing).size()));
 }
 
 void CueEditing::editChosenVariant()

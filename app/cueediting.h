@@ -35,7 +35,8 @@ public:
     QString playFrom(const QByteArray &cuePath, int ms);
 
     TapStore taps;
-    TapNotice *notice;
+    // The notice after a play with presses of Temps, while it shows.
+    QPointer<TapNotice> notice;
     // The editors open, by cue file.
     QHash<QByteArray, QPointer<CaptionEditor>> editors;
 

@@ -15,6 +15,8 @@ TapNotice::TapNotice(QWidget *window, QWidget *above)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::ToolTipBase);
     setAttribute(Qt::WA_NoMousePropagation);
+    // Gone once read: the window is again what it was before any press of Temps.
+    setAttribute(Qt::WA_DeleteOnClose);
     text = new QLabel(this);
     text->setTextFormat(Qt::PlainText);
     openButton = new QPushButton(QStringLiteral("Textes de la musique…"), this);
@@ -27,10 +29,10 @@ TapNotice::TapNotice(QWidget *window, QWidget *above)
     row->addWidget(openButton);
     row->addWidget(closeButton);
     connect(openButton, &QPushButton::clicked, this, [this] {
-        hide();
+        close();
         Q_EMIT openRequested();
     });
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     m_above->installEventFilter(this);
     hide();
 }

@@ -9,7 +9,8 @@ class QPushButton;
 // A notice in the window after a play during which Temps was pressed: it offers the caption
 // editor and blocks nothing. It lies just above the progress bar, where the "Vous écoutez" line
 // stood during the play; the rest of the window takes its clicks as before, and a click on the
-// notice itself never reaches the background.
+// notice itself never reaches the background. Closed, by either of its buttons or by the next
+// play, it is gone.
 class TapNotice : public QFrame
 {
     Q_OBJECT

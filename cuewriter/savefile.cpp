@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "savefile.h"
 
+#include <cues/cuefile.h>
 #include <toolkit/rename.h>
 #include <toolkit/text.h>
 
@@ -143,8 +144,6 @@ bool isOurBackup(const QByteArray &backup)
 
 // Makes the file at path the backup as well: a second name for it where the file system has
 // hard links, a flushed copy elsewhere.
-QByteArray readWhole(const QByteArray &path);
-
 QString keepBackup(const QByteArray &path)
 {
     const QByteArray backup = backupPath(path);
@@ -166,8 +165,11 @@ QString keepBackup(const QByteArray &path)
     }
     if (!linked) {
         second.name.clear();
-        if (!second.create(path, 0600) || !second.fill(readWhole(path)))
-            return failure(backupPath(path), errno);
+        const std::optional<CueFileBytes> old = readCueFileBytes(path);
+        if (!old || !old->complete)
+            return failure(backup, EIO);
+        if (!second.create(path, 0666) || !second.fill(old->bytes))
+            return failure(backup, errno);
     }
     ::lsetxattr(second.name.constData(), BackupMark, "1", 1, 0);
     const bool moved = replacing ? ::rename(second.name.constData(), backup.constData()) == 0
@@ -176,25 +178,6 @@ QString keepBackup(const QByteArray &path)
         return failure(backup, errno);
     second.keep();
     return QString();
-}
-
-QByteArray readWhole(const QByteArray &path)
-{
-    QByteArray bytes;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return bytes;
 }
 
 void flushFolder(const QByteArray &path)

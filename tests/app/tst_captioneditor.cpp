@@ -52,12 +52,25 @@ void playAndTap(PlayFixture &f, const QList<int> &taps, bool toTheEnd = false)
     QCOMPARE(Joue, 0);
 }
 
+bool noticeShown(const PlayFixture &f)
+{
+    return f.form->Edition_textes->notice && f.form->Edition_textes->notice->isVisible();
+}
+
 CaptionEditor *openedEditor(PlayFixture &f)
 {
     TapNotice *notice = f.form->Edition_textes->notice;
-    if (!notice->isVisible())
+    if (!noticeShown(f))
         return nullptr;
     QTest::mouseClick(notice->openButton, Qt::LeftButton);
+    return f.form->Edition_textes->editors.value(Cue);
+}
+
+// Valse lente chosen, and its captions opened in the editor.
+CaptionEditor *editChosen(PlayFixture &f)
+{
+    f.choose("Valses/", "Valse lente");
+    f.form->Edition_textes->editChosenVariant();
     return f.form->Edition_textes->editors.value(Cue);
 }
 
@@ -127,11 +140,12 @@ void tst_CaptionEditor::taps()
     playAndTap(f, taps, toTheEnd);
     QCOMPARE(f.form->ButtonTemps->text(), timeReadout(taps.last(), u','));
     QCOMPARE(f.tree.files(), before);
+    QVERIFY(noticeShown(f));
     QCOMPARE(f.form->Edition_textes->notice->text->text(), notice);
     CaptionEditor *editor = openedEditor(f);
     QVERIFY(editor);
     QVERIFY(editor->isVisible());
-    QVERIFY(!f.form->Edition_textes->notice->isVisible());
+    QVERIFY(!noticeShown(f));
     QCOMPARE(rowsOf(editor), rows);
     QCOMPARE(f.tree.files(), before);
 }
@@ -142,7 +156,7 @@ void tst_CaptionEditor::noticeBlocksNothing()
     PlayFixture f({"Valses/Valse lente.wav"}, 30000);
     f.choose("Valses/", "Valse lente");
     playAndTap(f, {1000});
-    QVERIFY(f.form->Edition_textes->notice->isVisible());
+    QVERIFY(noticeShown(f));
     QVERIFY(!QApplication::activeModalWidget());
     // Beside the notice, on the line that said "Vous écoutez" during the play.
     const QRect notice = f.form->Edition_textes->notice->geometry();
@@ -150,10 +164,12 @@ void tst_CaptionEditor::noticeBlocksNothing()
     QCOMPARE(f.form->childAt(background), nullptr);
     QTest::mouseClick(f.form.get(), Qt::LeftButton, Qt::NoModifier, background);
     QCOMPARE(Joue, 1);
-    QVERIFY(!f.form->Edition_textes->notice->isVisible());
+    QVERIFY(!noticeShown(f));
     // A play without a press of Temps offers nothing at its stop.
     f.form->FormClick(nullptr);
-    QVERIFY(!f.form->Edition_textes->notice->isVisible());
+    QVERIFY(!noticeShown(f));
+    // Gone, the notice leaves the window as it was.
+    QTRY_VERIFY(!f.form->Edition_textes->notice);
 }
 
 // Captions typed on the noted times and saved are the captions of the next play.
@@ -176,8 +192,7 @@ void tst_CaptionEditor::savedCaptionsPlay()
     // Saved, the noted times are the file's: opened again, the editor adds none.
     editor->close();
     QTRY_VERIFY(!f.form->Edition_textes->editors.value(Cue));
-    f.form->Edition_textes->editChosenVariant();
-    QCOMPARE(rowsOf(f.form->Edition_textes->editors.value(Cue)).size(), 3);
+    QCOMPARE(rowsOf(editChosen(f)).size(), 3);
 
     f.form->FormClick(nullptr);
     const QList<QPair<int, QString>> titles{
@@ -193,9 +208,7 @@ void tst_CaptionEditor::savedCaptionsPlay()
 void tst_CaptionEditor::playFromARow()
 {
     PlayFixture f({"Valses/Valse lente.wav"}, 30000, {{Cue, "0 Bonjour\n123 Tournez\n"}});
-    f.choose("Valses/", "Valse lente");
-    f.form->Edition_textes->editChosenVariant();
-    CaptionEditor *editor = f.form->Edition_textes->editors.value(Cue);
+    CaptionEditor *editor = editChosen(f);
     QVERIFY(editor);
     editor->table->setCurrentCell(1, CaptionEditor::CaptionColumn);
     QTest::mouseClick(editor->playButton, Qt::LeftButton);
@@ -221,9 +234,7 @@ void tst_CaptionEditor::playFromARow()
 void tst_CaptionEditor::refusalNamesTheRow()
 {
     PlayFixture f({"Valses/Valse lente.wav"}, 30000, {{Cue, "0 Bonjour\n80 Un\n"}});
-    f.choose("Valses/", "Valse lente");
-    f.form->Edition_textes->editChosenVariant();
-    CaptionEditor *editor = f.form->Edition_textes->editors.value(Cue);
+    CaptionEditor *editor = editChosen(f);
     QVERIFY(editor);
     typeCaption(editor, 1, QStringLiteral("Un\ndeux"));
     QCOMPARE(editor->message->text(),

@@ -27,9 +27,6 @@ STOP_AT = 5.5
 # A row's time is the position of the press rounded to a tenth; the press lands between two
 # readings of the monitor, which lags the program's clock by a few ms: one tick either way.
 TICK_MS = 100
-# As in the play test: a caption shows at the first tick past its time, a loaded machine later.
-EARLY_MS = 50
-LATE_MS = 600
 
 
 def scenario(args: list) -> None:
@@ -178,17 +175,8 @@ def write_captions(session, app, music: str) -> None:
     clicked = replay.now()
     app.click_at(*start_point)
     replay.wait_sound(clicked, "the music at the monitor after the second play's click")
-    shown = []
-    for (_, _, readout), caption in zip(pressed, CAPTIONS):
-        _, at = harness.wait_for(f"the title to show {caption!r}",
-                                 lambda: title.name == caption and replay.last_sound(),
-                                 interval=0.01, detail=lambda: f"it shows {title.name!r}")
-        due = int(seconds_of(readout) * RATE)
-        shown.append(f"{caption!r} at {ms(at):.0f} ms (due {ms(due):.0f})")
-        if not due - RATE * EARLY_MS // 1000 <= at <= due + RATE * LATE_MS // 1000:
-            raise Failure(f"the caption {caption!r} showed when frame {at} was heard "
-                          f"({ms(at):.0f} ms), its time is {ms(due):.0f} ms")
-    log("captions of the next play: " + ", ".join(shown))
+    playing.wait_captions(replay, title, [(round(seconds_of(readout) * 10), caption)
+                                          for (_, _, readout), caption in zip(pressed, CAPTIONS)])
     app.click_at(*stop_point)
     harness.wait_for("the time readout to be disabled once stopped",
                      lambda: not playing.is_playing(temps))
