@@ -6,6 +6,7 @@
 #include <cuewriter/timetext.h>
 #include <toolkit/text.h>
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,6 +133,7 @@ void CaptionEditor::itemChanged(QTableWidgetItem *item)
         m_document.setCaption(row, item->text());
         fill(row);
     }
+    m_edited = true;
     changed();
 }
 
@@ -142,6 +144,7 @@ void CaptionEditor::addRow()
     const int row = m_document.insertRow(tenths, QString());
     fill(row);
     table->setFocus();
+    m_edited = true;
     changed();
 }
 
@@ -152,6 +155,7 @@ void CaptionEditor::removeRow()
         return;
     m_document.removeRow(current);
     fill(qMin(current, int(m_document.rows().size()) - 1));
+    m_edited = true;
     changed();
 }
 
@@ -175,6 +179,7 @@ void CaptionEditor::say(const QString &text)
 void CaptionEditor::changed()
 {
     m_warned.clear();
+    m_closing = false;
     saveButton->setText(QStringLiteral("Enregistrer"));
     say(m_document.compose().error);
 }
@@ -202,8 +207,21 @@ bool CaptionEditor::save()
     Q_EMIT saved(m_cuePath, std::exchange(m_tapsTaken, 0));
     const int current = table->currentRow();
     m_document = CueDocument::read(m_cuePath);
+    m_edited = false;
     fill(current);
     changed();
     say(QStringLiteral("Enregistré dans « %1 ».").arg(Toolkit::decodeText(m_cuePath)));
     return true;
+}
+
+void CaptionEditor::closeEvent(QCloseEvent *event)
+{
+    // The times noted stay with the window until saved; typed captions would be lost.
+    if (m_edited && !std::exchange(m_closing, true)) {
+        say(QStringLiteral("Les changements ne sont pas enregistrés : fermez de nouveau pour "
+                           "les abandonner."));
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

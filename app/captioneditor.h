@@ -48,6 +48,9 @@ public:
     QPushButton *closeButton;
     QLabel *message;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 Q_SIGNALS:
     // The cue file was written: the noted times it now holds can be forgotten.
     void saved(const QByteArray &cuePath, int tapsTaken);
@@ -67,4 +70,6 @@ private:
     int m_tapsTaken = 0;
     QStringList m_warned; // the warnings shown at the last press of "Enregistrer"
     bool m_filling = false;
+    bool m_edited = false; // changed since read or saved
+    bool m_closing = false; // a close was asked for and refused for the changes
 };

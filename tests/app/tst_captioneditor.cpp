@@ -93,6 +93,8 @@ private Q_SLOTS:
     void savedCaptionsPlay();
     void playFromARow();
     void refusalNamesTheRow();
+    void warningsBeforeWriting();
+    void closingWithChanges();
 };
 
 void tst_CaptionEditor::taps_data()
@@ -245,6 +247,42 @@ void tst_CaptionEditor::refusalNamesTheRow()
     QCOMPARE(editor->message->text(),
              "Ligne 1 : « douze » n'est pas un temps en secondes, comme 12,3.");
     QCOMPARE(editor->table->item(0, CaptionEditor::TimeColumn)->text(), "0,0");
+}
+
+// What a save would lose is said at the first press; the second writes.
+void tst_CaptionEditor::warningsBeforeWriting()
+{
+    PlayFixture f({"Valses/Valse lente.wav"}, 30000, {{Cue, "0 \xC9t\xE9\n"}});
+    CaptionEditor *editor = editChosen(f);
+    QVERIFY(editor);
+    QCOMPARE(rowsOf(editor), (Rows{{"0,0", "Été", ""}}));
+    QTest::mouseClick(editor->addButton, Qt::LeftButton);
+    typeCaption(editor, 1, QStringLiteral("→ à droite"));
+    QTest::mouseClick(editor->saveButton, Qt::LeftButton);
+    QCOMPARE(editor->message->text(),
+             "La ligne 2 a un caractère que le codage Windows-1252 du fichier n'a pas : tout le "
+             "fichier sera écrit en UTF-8.\nAppuyez de nouveau sur « Enregistrer quand même » "
+             "pour écrire le fichier.");
+    QCOMPARE(editor->saveButton->text(), "Enregistrer quand même");
+    QCOMPARE(f.tree.contents(Cue), "0 \xC9t\xE9\n");
+    QTest::mouseClick(editor->saveButton, Qt::LeftButton);
+    QCOMPARE(f.tree.contents(Cue), "0 Été\n0 → à droite\n");
+    QCOMPARE(editor->saveButton->text(), "Enregistrer");
+}
+
+// Typed captions are not dropped by a close that comes before saving them, only by a second.
+void tst_CaptionEditor::closingWithChanges()
+{
+    PlayFixture f({"Valses/Valse lente.wav"}, 30000, {{Cue, "0 Bonjour\n"}});
+    CaptionEditor *editor = editChosen(f);
+    QVERIFY(editor);
+    typeCaption(editor, 0, QStringLiteral("Bonsoir"));
+    QVERIFY(!editor->close());
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->message->text(),
+             "Les changements ne sont pas enregistrés : fermez de nouveau pour les abandonner.");
+    QVERIFY(editor->close());
+    QCOMPARE(f.tree.contents(Cue), "0 Bonjour\n");
 }
 
 QTEST_MAIN(tst_CaptionEditor)
