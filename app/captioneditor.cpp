@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "captioneditor.h"
 
+#include <cues/cueentry.h>
 #include <cues/timereadout.h>
 #include <cuewriter/savefile.h>
 #include <cuewriter/timetext.h>
@@ -24,6 +25,8 @@ QString noteFor(const CueRow &row)
         return QStringLiteral("(titre de la musique)");
     if (row.tap)
         return QStringLiteral("(temps noté)");
+    if (row.tenths == CueTerminatorTenths && row.caption.isEmpty())
+        return QStringLiteral("(fin de la liste)");
     return QString();
 }
 

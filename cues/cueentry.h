@@ -20,3 +20,4 @@ CueEntry parseCueEntry(QByteArrayView entry);
 
 // The decimal text of hexadecimal FFFFFF: a time no music reaches, closing every list.
 inline constexpr char CueTerminator[] = "16777215";
+inline constexpr qint64 CueTerminatorTenths = 16777215;

@@ -65,11 +65,8 @@ CueDocument CueDocument::fromBytes(const QByteArray &bytes, bool complete)
         row.original = std::move(original);
         doc.m_rows.append(std::move(row));
     }
-    if (!doc.m_rows.isEmpty()) {
+    if (!doc.m_rows.isEmpty())
         doc.m_finalLineEnd = doc.m_rows.last().original->end != LineEnd::None;
-        if (doc.m_rows.last().original->line == CueTerminator)
-            doc.m_terminator = doc.m_rows.takeLast().original;
-    }
     return doc;
 }
 
@@ -157,13 +154,6 @@ CueDocument::Composed CueDocument::compose() const
         out.error = lines.add(m_rows.at(i), i + 1);
         if (!out.error.isEmpty())
             return out;
-    }
-    if (m_terminator) {
-        CueRow closing;
-        closing.tenths = parseCueEntry(m_terminator->line).tenths;
-        closing.captionBytes = QByteArray();
-        closing.original = m_terminator;
-        lines.add(closing, int(m_rows.size()) + 1);
     }
     out.error = lines.finish(out.bytes);
     return out;

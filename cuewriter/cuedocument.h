@@ -37,8 +37,9 @@ struct CueRow
 
 // A cue file as a list of rows that can be edited and written back. It is read with the same
 // reader as the play uses, so the rows are the entries the captions come from, in the order
-// they are released; the file's shape (encoding, line ends, a last line without line end, a
-// closing "16777215" line) is kept for the writing.
+// they are released; the file's shape (encoding, line ends, a last line without line end) is
+// kept for the writing. A closing "16777215" line, as the reader itself adds one, is a row like
+// any other: its time is past every music, so every new row comes before it.
 //
 // Rows stay in file order: the captions are released in that order, each once the position has
 // passed its own time and every row before it was released. A new row is placed where it is
@@ -80,7 +81,6 @@ private:
     int insertAt(int index, CueRow row);
 
     QList<CueRow> m_rows;
-    std::optional<CueRow::Original> m_terminator; // a closing "16777215" line of the file
     CueEncoding m_encoding = CueEncoding::Utf8;
     LineEnd m_lineEnd = LineEnd::Lf;
     bool m_finalLineEnd = true; // whether the file's last line ended with a line end

@@ -111,13 +111,14 @@ void tst_CaptionEditor::taps_data()
                                              {"5,0", "", "(temps noté)"},
                                              {"12,4", "", "(temps noté)"}};
     QTest::newRow("merged with the cue file, in time")
-        << QByteArray("0 Bonjour\n80 Un, deux, trois\n250 *\n") << QList<int>{4000, 9000} << false
-        << "2 temps notés pendant l'écoute."
+        << QByteArray("0 Bonjour\n80 Un, deux, trois\n250 *\n16777215\n") << QList<int>{4000, 9000}
+        << false << "2 temps notés pendant l'écoute."
         << Rows{{"0,0", "Bonjour", ""},
                 {"4,0", "", "(temps noté)"},
                 {"8,0", "Un, deux, trois", ""},
                 {"9,0", "", "(temps noté)"},
-                {"25,0", "*", "(titre de la musique)"}};
+                {"25,0", "*", "(titre de la musique)"},
+                {"1677721,5", "", "(fin de la liste)"}};
     QTest::newRow("one tap, then the end of the music")
         << QByteArray() << QList<int>{29000} << true << "1 temps noté pendant l'écoute."
         << Rows{{"29,0", "", "(temps noté)"}};
