@@ -54,8 +54,6 @@ public:
 
     const QList<CueRow> &rows() const { return m_rows; }
     bool existed() const { return m_existed; }
-    CueEncoding encoding() const { return m_encoding; }
-    LineEnd lineEnd() const { return m_lineEnd; }
 
     // A press of Temps at position ms: a row with an empty caption at the readout's tenth.
     // Returns the row's index.
