@@ -90,6 +90,7 @@ private Q_SLOTS:
     void taps_data();
     void taps();
     void noticeBlocksNothing();
+    void tapsReachAnOpenEditor();
     void savedCaptionsPlay();
     void playFromARow();
     void refusalNamesTheRow();
@@ -173,6 +174,21 @@ void tst_CaptionEditor::noticeBlocksNothing()
     QVERIFY(!noticeShown(f));
     // Gone, the notice leaves the window as it was.
     QTRY_VERIFY(!f.form->Edition_textes->notice);
+}
+
+// With the editor already open, each press shows there at once, and the stop offers nothing more.
+void tst_CaptionEditor::tapsReachAnOpenEditor()
+{
+    PlayFixture f({"Valses/Valse lente.wav"}, 30000, {{Cue, "50 Bonjour\n"}});
+    CaptionEditor *editor = editChosen(f);
+    QVERIFY(editor);
+    f.form->FormClick(nullptr);
+    while (f.form->MediaPlayer->Position() < 2500)
+        f.tick();
+    QTest::mouseClick(f.form->ButtonTemps, Qt::LeftButton);
+    QCOMPARE(rowsOf(editor), (Rows{{"2,5", "", "(temps noté)"}, {"5,0", "Bonjour", ""}}));
+    f.form->FormClick(nullptr);
+    QVERIFY(!noticeShown(f));
 }
 
 // Captions typed on the noted times and saved are the captions of the next play.
