@@ -3,8 +3,11 @@
 
 #include <app/captioneditor.h>
 #include <app/cueediting.h>
+#include <app/listmenu.h>
 #include <app/tapnotice.h>
 #include <cues/timereadout.h>
+
+#include <toolkit/listbox.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -94,6 +97,7 @@ private Q_SLOTS:
     void savedCaptionsPlay();
     void playFromARow();
     void refusalNamesTheRow();
+    void fromTheVariantMenu();
     void warningsBeforeWriting();
     void closingWithChanges();
 };
@@ -264,6 +268,33 @@ void tst_CaptionEditor::refusalNamesTheRow()
     QCOMPARE(editor->message->text(),
              "Ligne 1 : « douze » n'est pas un temps en secondes, comme 12,3.");
     QCOMPARE(editor->table->item(0, CaptionEditor::TimeColumn)->text(), "0,0");
+}
+
+// A right press on a variant chooses it as any press does; its menu opens that variant's captions.
+void tst_CaptionEditor::fromTheVariantMenu()
+{
+    PlayFixture f({"Valses/Valse lente.wav", "Valses/Valse lente_rapide.wav"}, 30000,
+                  {{"Valses/Valse lente_rapide.txt", "10 Vite\n"}});
+    f.choose("Valses/", "Valse lente");
+    Toolkit::TListBox *variants = f.form->ListBoxVitesse;
+    const QList<QListWidgetItem *> rapide = variants->findItems("rapide", Qt::MatchExactly);
+    QCOMPARE(rapide.size(), 1);
+    const QPoint at = variants->visualItemRect(rapide.first()).center();
+    QTest::mousePress(variants->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(variants->viewport(), Qt::RightButton, {}, at);
+    QCOMPARE(Vitesse, QByteArray("rapide"));
+    QTRY_VERIFY(f.form->VariantsMenu->isVisible());
+    QAction *entry = nullptr;
+    for (QAction *a : f.form->VariantsMenu->actions())
+        if (a->text() == QStringLiteral("Textes de la musique…"))
+            entry = a;
+    QVERIFY(entry);
+    entry->trigger();
+    f.form->VariantsMenu->close();
+    CaptionEditor *editor = f.form->Edition_textes->editors.value("Valses/Valse lente_rapide.txt");
+    QVERIFY(editor);
+    QCOMPARE(editor->windowTitle(), "Textes de la musique — Valse lente rapide");
+    QCOMPARE(rowsOf(editor), (Rows{{"1,0", "Vite", ""}}));
 }
 
 // What a save would lose is said at the first press; the second writes.
