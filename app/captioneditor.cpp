@@ -25,6 +25,9 @@ QString noteFor(const CueRow &row)
         return QStringLiteral("(titre de la musique)");
     if (row.tap)
         return QStringLiteral("(temps noté)");
+    // The reader takes a byte-order mark for the start of the first caption, time and all.
+    if (row.caption.startsWith(QChar(0xFEFF)))
+        return QStringLiteral("(marque d'ordre des octets : lue au temps 0)");
     if (row.tenths == CueTerminatorTenths && row.caption.isEmpty())
         return QStringLiteral("(fin de la liste)");
     return QString();

@@ -124,6 +124,13 @@ void tst_CaptionEditor::taps_data()
                 {"9,0", "", "(temps noté)"},
                 {"25,0", "*", "(titre de la musique)"},
                 {"1677721,5", "", "(fin de la liste)"}};
+    QTest::newRow("a byte-order mark before the first line")
+        << QByteArray("\xEF\xBB\xBF"
+                      "12 Bonjour\n")
+        << QList<int>{1000} << false << "1 temps noté pendant l'écoute."
+        << Rows{{"0,0", QChar(0xFEFF) + QStringLiteral("12 Bonjour"),
+                 "(marque d'ordre des octets : lue au temps 0)"},
+                {"1,0", "", "(temps noté)"}};
     QTest::newRow("one tap, then the end of the music")
         << QByteArray() << QList<int>{29000} << true << "1 temps noté pendant l'écoute."
         << Rows{{"29,0", "", "(temps noté)"}};
