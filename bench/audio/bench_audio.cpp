@@ -271,15 +271,18 @@ void benchCpu(const Sink &sink, int seconds)
     player.Open();
     spin(200);
     const double c0 = ownCpuMs(), t0 = nowMs();
+    const long w0 = ownWakeups();
     player.Play();
     while (player.Mode() == MediaMode::Playing)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // A play that ended early (or never began) did not measure playback.
     const double played = nowMs() - t0;
     const Figure ours = single((ownCpuMs() - c0) / (played / 1000.0), played >= seconds * 900.0);
+    const double wakeups = double(ownWakeups() - w0) / (played / 1000.0);
     player.Close();
 
     const double k0 = childrenCpuMs(), t1 = nowMs();
+    const long v0 = childrenWakeups();
     const pid_t pid = fork();
     if (pid == 0) {
         execlp("paplay", "paplay", "-d", sink.name.constData(), "music.wav", nullptr);
@@ -291,8 +294,10 @@ void benchCpu(const Sink &sink, int seconds)
     const Figure theirs =
         single((childrenCpuMs() - k0) / (theyPlayed / 1000.0),
                WIFEXITED(status) && WEXITSTATUS(status) == 0 && theyPlayed >= seconds * 900.0);
-    std::printf("CPU per second of playback: %.2f ms over %.1f s; paplay %.2f ms over %.1f s\n",
-                ours.value, played / 1000, theirs.value, theyPlayed / 1000);
+    const double theirWakeups = double(childrenWakeups() - v0) / (theyPlayed / 1000.0);
+    std::printf("CPU per second of playback: %.2f ms over %.1f s, %.0f wakeups a second; paplay "
+                "%.2f ms over %.1f s, %.0f wakeups a second\n",
+                ours.value, played / 1000, wakeups, theirs.value, theyPlayed / 1000, theirWakeups);
     tableRow("player: CPU per second of playback", ours, "ms", "paplay, same file", theirs,
              Aim::RatioAtMost, 1.0);
 }

@@ -102,6 +102,20 @@ double childrenCpuMs()
     return msOf(u);
 }
 
+long ownWakeups()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
+long childrenWakeups()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return u.ru_nvcsw;
+}
+
 double processCpuMs(int pid)
 {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));

@@ -25,6 +25,10 @@ std::string listed(const std::vector<double> &values);
 // children, as getrusage() counts it.
 double ownCpuMs();
 double childrenCpuMs();
+// Voluntary context switches (each a sleep that ended: a wakeup), of this process's threads or of
+// its waited-for children.
+long ownWakeups();
+long childrenWakeups();
 
 // The values in the order taken, one decimal each, for the benchmark's own report.
 std::string listed(const std::vector<double> &values);
