@@ -14,6 +14,7 @@
 #include "tablerow.h"
 #include "wavfile.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <QProcess>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +105,28 @@ void benchLatency(const Sink &sink)
              b, Aim::ExcessAtMost, 0.0);
 }
 
+// How far ahead of its own clock the sink renders, in ms. A null sink mixes a block of its
+// configured latency as soon as its clock reaches the block's start, and its monitor delivers the
+// block at once: a frame reaches the monitor that long before the sink's clock plays it, which is
+// when the server, like a sound card, counts it as heard. The server reports that latency
+// ("configured" in pactl list sinks); nothing of the player goes into it.
+std::optional<double> renderAheadMs(const QByteArray &sink)
+{
+    QProcess p;
+    p.start("pactl", {"list", "sinks"});
+    p.waitForFinished(5000);
+    bool ours = false;
+    for (const QByteArray &raw : p.readAllStandardOutput().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith("Name: "))
+            ours = line.mid(6) == sink;
+        const qsizetype at = line.indexOf("configured ");
+        if (ours && line.startsWith("Latency: ") && at > 0)
+            return line.mid(at + 11).split(' ').value(0).toDouble() / 1000.0;
+    }
+    return std::nullopt;
+}
+
 // Position against the sound: every few ms, the player's position beside the frame heard at
 // that moment (every frame of the file encodes its own index).
 void benchPosition(const Sink &sink, int seconds)
@@ -122,21 +146,39 @@ void benchPosition(const Sink &sink, int seconds)
         readings.push_back({nowMs(), player.Position()});
         monitor.pump();
     });
+    const std::optional<double> ahead = renderAheadMs(sink.name);
     player.Stop();
     spin(300, [&] { monitor.pump(); });
-    std::vector<double> errors, signedErrors;
+    // The monitor's own offset: its frames arrive `ahead` ms before the sink plays them, so the
+    // frame heard at t is the one the monitor delivered at t - ahead. The figures at the monitor
+    // as it is come beside them.
+    std::vector<double> errors, signedErrors, rawSigned;
     for (const auto &[t, position] : readings) {
-        const qsizetype n = monitor.frameAtTime(t);
-        if (n < 0 || n >= monitor.frames() || position < 100)
+        const auto heardAt = [&](double when) -> int64_t {
+            const qsizetype n = monitor.frameAtTime(when);
+            if (n < 0 || n >= monitor.frames() || position < 100)
+                return -1;
+            const int64_t heard = frameIndexOf(monitor.left(n), monitor.right(n));
+            return heard > 0 ? heard : -1;
+        };
+        if (const int64_t raw = heardAt(t); raw > 0)
+            rawSigned.push_back(double(position) - double(raw) * 1000.0 / Rate);
+        if (!ahead)
             continue;
-        const int64_t heard = frameIndexOf(monitor.left(n), monitor.right(n));
-        if (heard <= 0)
-            continue;
-        const double error = double(position) - double(heard) * 1000.0 / Rate;
-        errors.push_back(std::abs(error));
-        signedErrors.push_back(error);
+        if (const int64_t heard = heardAt(t - *ahead); heard > 0) {
+            const double error = double(position) - double(heard) * 1000.0 / Rate;
+            errors.push_back(std::abs(error));
+            signedErrors.push_back(error);
+        }
     }
     const auto delays = monitor.deliveryDelays();
+    std::printf("position minus sound at the monitor as it is, over %d s: median %+.1f ms, "
+                "p1 %+.1f ms, p99 %+.1f ms\n",
+                seconds, percentile(rawSigned, 0.5), percentile(rawSigned, 0.01),
+                percentile(rawSigned, 0.99));
+    std::printf("the sink renders %.2f ms ahead of its clock (its configured latency); the "
+                "monitor's frames moved back by that much:\n",
+                ahead.value_or(-1));
     std::printf("position minus sound over %d s: median %+.1f ms, p1 %+.1f ms, p99 %+.1f ms\n",
                 seconds, percentile(signedErrors, 0.5), percentile(signedErrors, 0.01),
                 percentile(signedErrors, 0.99));
@@ -144,10 +186,13 @@ void benchPosition(const Sink &sink, int seconds)
                 "the measurement's own spread (monitor delivery): median %.1f ms, p99 %.1f ms\n",
                 seconds, errors.size(), percentile(errors, 0.5), percentile(errors, 0.99),
                 percentile(delays, 0.5), percentile(delays, 0.99));
+    const Figure spread = percentileOf(delays, 0.99, int(delays.size()));
     tableRow("player: position error, p99 of a play",
              percentileOf(errors, 0.99, int(readings.size())), "ms",
-             "the monitor's own delivery spread p99",
-             percentileOf(delays, 0.99, int(delays.size())), Aim::ValueAtMost, 5.0);
+             "the monitor's own delivery spread p99", spread, Aim::ValueAtMost, 5.0);
+    tableRow("player: position error, median of a play",
+             percentileOf(errors, 0.5, int(readings.size())), "ms",
+             "the monitor's own delivery spread p99", spread, Aim::ValueAtMost, 2.0);
 }
 
 // Open time of a 1 MB file and of a 2 GB one.

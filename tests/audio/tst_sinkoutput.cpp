@@ -4,6 +4,7 @@
 // Without that server it starts one of its own; only when that fails are the playback cases
 // skipped.
 #include "audio/mediaplayer.h"
+#include "audio/messages.h"
 #include "audio/shutdown.h"
 #include "audio/sinkoutput.h"
 
@@ -11,6 +12,7 @@
 #include "pulseserver.h"
 #include "wavfile.h"
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,6 +21,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 using Audio::MediaMode;
@@ -44,8 +47,11 @@ bool run(const QString &program, const QStringList &args, QByteArray *out = null
 class Recorder
 {
 public:
-    explicit Recorder(const QByteArray &sink)
+    // env: that of the server to record from.
+    explicit Recorder(const QByteArray &sink,
+                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
+        m_process.setProcessEnvironment(env);
         m_process.start("parec",
                         {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=48000",
                          "--channels=2", "--latency-msec=5"});
@@ -115,6 +121,99 @@ bool waitUntilDone(TMediaPlayer &player, int ms)
     return player.Mode() != MediaMode::Playing;
 }
 
+// audio_probe serve: a player in a process of its own, driven one command at a time.
+class Probe
+{
+public:
+    Probe(const QByteArray &file, const QProcessEnvironment &env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(AUDIO_PROBE), {"serve", QString::fromUtf8(file)});
+    }
+    ~Probe()
+    {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    // The next line it prints; empty when none comes within 5 s.
+    QByteArray line()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine() && clock.elapsed() < 5000)
+            m_process.waitForReadyRead(50);
+        return m_process.readLine().trimmed();
+    }
+    QByteArray ask(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        return line();
+    }
+    // "state" until its answer satisfies done (position, playing, error), at most 5 s; the last
+    // answer.
+    QByteArray waitForState(const std::function<bool(int, bool, const QByteArray &)> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray state;
+        do {
+            QTest::qWait(20);
+            state = ask("state");
+            const QList<QByteArray> words = state.split(' ');
+            if (words.size() >= 3
+                && done(words[1].toInt(), words[2] == "1",
+                        state.mid(words[0].size() + words[1].size() + words[2].size() + 3)))
+                break;
+        } while (clock.elapsed() < 5000);
+        return state;
+    }
+    // Ends it the way the program ends; its exit code, or -1 after a crash.
+    int quit()
+    {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(10000) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// pactl against the server of env; false when it failed.
+bool pactl(const QProcessEnvironment &env, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("pactl", args);
+    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput().trimmed();
+    return true;
+}
+
+// The name of the sink that the server's only playback stream plays on; empty when there is no
+// such stream.
+QByteArray sinkOfTheStream(const QProcessEnvironment &env)
+{
+    QByteArray streams, sinks;
+    if (!pactl(env, {"list", "short", "sink-inputs"}, &streams)
+        || !pactl(env, {"list", "short", "sinks"}, &sinks) || streams.isEmpty()
+        || streams.contains('\n'))
+        return QByteArray();
+    const QByteArray sinkIndex = streams.split('\t').value(1);
+    for (const QByteArray &sink : sinks.split('\n')) {
+        const QList<QByteArray> fields = sink.split('\t');
+        if (fields.value(0) == sinkIndex)
+            return fields.value(1);
+    }
+    return QByteArray();
+}
+
 // QSKIP must stand in the test function itself, which it leaves.
 const char NoServer[] = "no audio server to play into, and none could be started";
 
@@ -138,6 +237,8 @@ private slots:
     void formatsPlayToTheirEnd();
     void noServer();
     void serverKilledDuringPlay();
+    void serverRestartedDuringPlay();
+    void followsTheChosenSink();
     void exitWhilePlaying();
 
 private:
@@ -380,6 +481,99 @@ void TestSinkOutput::serverKilledDuringPlay()
     const QList<int> tail = positions.mid(positions.size() / 2);
     QVERIFY2(std::all_of(tail.begin(), tail.end(), [&](int p) { return p == tail.first(); }),
              qPrintable(QString::number(tail.first())));
+}
+
+// The server stopped under a play and started again: the play stops with the program's message
+// and the position where the sound stopped, and the next play, made as the window makes it
+// (Close, Open, Play), is heard from the new server.
+void TestSinkOutput::serverRestartedDuringPlay()
+{
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+        QSKIP("no pulseaudio to start a server of this test's own");
+    TreeFixture tree;
+    QVERIFY(writeIndexedWav("indexed.wav",
+                            WavSpec{48000 * 5, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    const QByteArray folder = tree.root() + "/pulse";
+    auto server = std::make_unique<PulseServer>(folder);
+    QVERIFY2(server->isRunning(), qPrintable(server->error()));
+    const QProcessEnvironment env = server->clientEnvironment();
+
+    Probe player("indexed.wav", env);
+    QCOMPARE(player.line(), QByteArray("OPENED"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QByteArray state =
+        player.waitForState([](int position, bool, const QByteArray &) { return position > 300; });
+    QVERIFY2(state.split(' ').value(1).toInt() > 300, state.constData());
+
+    server.reset(); // stops it and waits until it is gone
+    state = player.waitForState([](int, bool playing, const QByteArray &) { return !playing; });
+    QVERIFY2(state.contains(Audio::deviceGoneText().toUtf8()), state.constData());
+    const int stoppedAt = state.split(' ').value(1).toInt();
+    QVERIFY2(stoppedAt > 300 && stoppedAt < 5000, state.constData());
+    QTest::qWait(200);
+    QCOMPARE(player.ask("state").split(' ').value(1).toInt(), stoppedAt);
+
+    server = std::make_unique<PulseServer>(folder);
+    QVERIFY2(server->isRunning(), qPrintable(server->error()));
+    Recorder recorder("velnull", server->clientEnvironment());
+    QVERIFY(recorder.waitForSound());
+    recorder.take();
+    QCOMPARE(player.ask("close"), QByteArray("DONE"));
+    QCOMPARE(player.ask("open"), QByteArray("OPENED"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QTest::qWait(400);
+    state = player.ask("state");
+    QVERIFY2(state.startsWith("STATE ") && state.split(' ').value(2) == "1", state.constData());
+    QCOMPARE(player.ask("stop"), QByteArray("DONE"));
+    QTest::qWait(150);
+    const auto runs = runsOf(recorder.take());
+    QVERIFY2(runs.size() == 1 && runs[0].first <= 480 && runs[0].second - runs[0].first > 250 * 48,
+             qPrintable(describe(runs)));
+    QCOMPARE(player.quit(), 0);
+}
+
+// A play goes to the sink that PULSE_SINK names; without it, to where the desktop moved the
+// program's last stream (the server remembers that, as a desktop's does with
+// module-stream-restore), and a move in the middle of a play holds for the plays after it.
+void TestSinkOutput::followsTheChosenSink()
+{
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+        QSKIP("no pulseaudio to start a server of this test's own");
+    TreeFixture tree;
+    QVERIFY(writeWav("music.wav", WavSpec{48000 * 5, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                     [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); }));
+    PulseServer server(tree.root() + "/pulse", {"first", "second"});
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    QProcessEnvironment env = server.clientEnvironment();
+    QVERIFY(pactl(env, {"load-module", "module-stream-restore"}));
+
+    env.insert("PULSE_SINK", "second");
+    {
+        Probe player("music.wav", env);
+        QCOMPARE(player.line(), QByteArray("OPENED"));
+        QCOMPARE(player.ask("play"), QByteArray("DONE"));
+        QCOMPARE(sinkOfTheStream(env), QByteArray("second"));
+        QCOMPARE(player.quit(), 0);
+    }
+
+    env.remove("PULSE_SINK");
+    Probe player("music.wav", env);
+    QCOMPARE(player.line(), QByteArray("OPENED"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QCOMPARE(sinkOfTheStream(env), QByteArray("first"));
+    QByteArray streams;
+    QVERIFY(pactl(env, {"list", "short", "sink-inputs"}, &streams));
+    QVERIFY(
+        pactl(env, {"move-sink-input", QString::fromUtf8(streams.split('\t').value(0)), "second"}));
+    QCOMPARE(sinkOfTheStream(env), QByteArray("second"));
+    QCOMPARE(player.ask("stop"), QByteArray("DONE"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QCOMPARE(sinkOfTheStream(env), QByteArray("second"));
+    QCOMPARE(player.ask("close"), QByteArray("DONE"));
+    QCOMPARE(player.ask("open"), QByteArray("OPENED"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QCOMPARE(sinkOfTheStream(env), QByteArray("second"));
+    QCOMPARE(player.quit(), 0);
 }
 
 // The program ends right after a play, the way its entry does it, without a crash, again and
