@@ -114,6 +114,8 @@ TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
     Fichiers->setAccessibleName(tr("Musiques"));
     QWidget::setTabOrder(ButtonTemps, Repertoires);
     QWidget::setTabOrder(Repertoires, Fichiers);
+    buildVariantMenu();
+    buildMusicMenu();
 
     if (!Liste)
         Liste = new Toolkit::TStringList;

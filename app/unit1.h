@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 
+class Importer;
+class ListMenu;
 class QPushButton;
 class QTimer;
 namespace Audio {
@@ -80,6 +82,11 @@ public:
     QPushButton *ButtonTemps;
     Toolkit::TLabel *LabelHorloge;
 
+    // The menus of right presses on the variants and on the musics, and the imports.
+    ListMenu *VariantsMenu;
+    ListMenu *MusicsMenu;
+    Importer *MusicImporter;
+
     // The window's outer size, frame and caption included.
     QSize outerSize() const;
     int outerWidth() const { return outerSize().width(); }
@@ -102,6 +109,10 @@ public:
     void UpDownDebutChangingEx(QObject *sender, bool &allowChange, int newValue,
                                Toolkit::UpDownDirection direction);
 
+    // Lists the variants again and chooses variant, when its music is still the chosen one.
+    void showNewVariant(const QByteArray &folder, const QByteArray &music,
+                        const QByteArray &variant);
+
     // Shows the window maximised, also where no window manager maximises it.
     void showMaximisedOnScreen();
 
@@ -113,6 +124,9 @@ protected:
 
 private:
     void buildControls(std::unique_ptr<Audio::AudioOutput> output);
+    void buildVariantMenu();
+    void buildMusicMenu();
+    void openNewVariant();
     void bindEvents();
     void layOutIfResized();
     void listVariants();

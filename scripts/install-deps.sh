@@ -37,6 +37,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libsndfile1-dev libgl-dev
     librubberband-dev  # time-stretching of the speed variants
     libpulse-dev       # the audio server's own client library
+    libfontconfig-dev  # reads the font configuration early, beside the display's set-up
     fonts-liberation fonts-dejavu-core
 )
 if [[ -n $test ]]; then

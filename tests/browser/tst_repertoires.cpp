@@ -5,11 +5,13 @@
 #include "toolkit/error.h"
 
 #include "browserfixture.h"
+#include "childwalk.h"
 #include "entries.h"
 #include "errorboxes.h"
 #include "fixture.h"
 #include "listrows.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -72,6 +74,8 @@ private Q_SLOTS:
     void unreadableFolderBelow();
     void errorInTheChain();
     void cheminComplet();
+    void existingChildAsTheWalk_data();
+    void existingChildAsTheWalk();
 
 private:
     // Every node's path, in the tree's absolute order.
@@ -425,6 +429,68 @@ void tst_Repertoires::cheminComplet()
     QCOMPARE(m_tree->CheminComplet(a), QByteArray("A/"));
     QCOMPARE(m_tree->CheminComplet(c), QByteArray("A/B/\xE9/"));
     QCOMPARE(m_tree->CheminComplet(nullptr), QByteArray());
+}
+
+void tst_Repertoires::existingChildAsTheWalk_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 2u, 3u, 4u, 5u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Random folder trees that use the same few names at every depth, read by the start-up scan,
+// then expanded and expanded again while folders appear on disk, roots are added twice and
+// nodes are deleted (which the next read gives back). After every step the tree's search for
+// an existing child must give the node that a walk of every node in order gives.
+void tst_Repertoires::existingChildAsTheWalk()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QByteArrayList names = {"A", "a", "B", "\xC9t\xE9", "\xC3\x89t\xC3\xA9", "Cours 1"};
+    const auto pick = [&](const auto &list) { return list.at(random.bounded(int(list.size()))); };
+    QByteArrayList folders{QByteArray()};
+    const auto addFolder = [&] {
+        const QByteArray parent = pick(folders);
+        if (parent.count('/') < 4) {
+            folders << parent + pick(names) + '/';
+            m_dir->addFolder(folders.last());
+        }
+    };
+    for (int i = 0; i < 40; ++i)
+        addFolder();
+    start({});
+    QVERIFY(m_tree->Count() > 0);
+
+    for (int step = 0; step < 40; ++step) {
+        QList<TTreeNode *> nodes;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            nodes << *it;
+        if (nodes.isEmpty()) {
+            scanWorkingDirectory(*m_tree);
+            continue;
+        }
+        TTreeNode *node = pick(nodes);
+        switch (random.bounded(5)) {
+        case 0:
+            addFolder();
+            break;
+        case 1:
+            if (!node->parent())
+                m_tree->Initialise(Toolkit::TTreeView::Text(node));
+            break;
+        case 2:
+            if (node != m_tree->Selected())
+                delete node;
+            break;
+        default:
+            if (random.bounded(2))
+                node->setExpanded(false);
+            m_tree->Expand(node);
+            break;
+        }
+        const QByteArray wrong = findChildDisagreement(*m_tree, names);
+        QVERIFY2(wrong.isEmpty(), qPrintable("step " + QByteArray::number(step) + ": " + wrong));
+    }
 }
 
 QTEST_MAIN(tst_Repertoires)
