@@ -1,6 +1,8 @@
 #include "unit1.h"
 
+#include "announcements.h"
 #include "layout.h"
+#include "playbackkeys.h"
 
 #include <audio/mediaplayer.h>
 #include <browser/fichiers.h>
@@ -122,6 +124,9 @@ TForm1::TForm1(QWidget *owner)
 
     setWindowState(Qt::WindowMaximized);
     Musique.clear();
+
+    addPlaybackKeys(*this);
+    new PlaybackAnnouncements(*this);
 }
 
 TForm1::~TForm1()

@@ -86,6 +86,7 @@ void TForm1::startPlaying()
     Label_Joue->setCaption(QStringLiteral("Vous écoutez:   ")
                            + Toolkit::decodeText(Repertoire + Musique + ' ' + Vitesse));
     Label_Joue->show();
+    Q_EMIT Changed();
 }
 
 void TForm1::showStopped()
@@ -112,6 +113,7 @@ void TForm1::offerChoiceAgain()
         ButtonDefaut->setEnabled(true);
     ButtonTemps->setEnabled(false);
     Affiche_titre("*");
+    Q_EMIT Changed();
 }
 
 void TForm1::TimerTimer(QObject *)

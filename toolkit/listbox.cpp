@@ -43,9 +43,11 @@ void TListBox::Clear()
     clear();
 }
 
-void TListBox::Add(const QByteArray &text)
+void TListBox::Add(const QByteArray &text, const QString &spoken)
 {
     auto *added = new Item(text);
+    if (!spoken.isEmpty())
+        added->setData(Qt::AccessibleTextRole, spoken);
     int row = count();
     if (m_sorted) {
         const QString shown = added->text();

@@ -21,7 +21,8 @@ public:
     void setSorted(bool sorted);
 
     void Clear();
-    void Add(const QByteArray &text);
+    // spoken: what a screen reader says for the row, where its text alone says little.
+    void Add(const QByteArray &text, const QString &spoken = QString());
     int Count() const { return count(); }
     // Raises a ListIndexError outside 0..Count()-1.
     QByteArray Items(int index) const;
