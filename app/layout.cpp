@@ -2,7 +2,7 @@
 
 namespace Unit1 {
 
-std::array<Placement, PlacedCount> layoutFor(int w, int h)
+Layout layoutFor(int w, int h)
 {
     const int cw = w - 16;
     const int ch = h - 40;
@@ -12,21 +12,21 @@ std::array<Placement, PlacedCount> layoutFor(int w, int h)
     const int y2 = y1 + 40; // top of the two edit fields
     const int listTop = y2 + 40;
     const int listHeight = ch - y2 - 48;
-    return {{
-        {cw - 146, 16, 130, 45},
-        {cw - 80, y1 - 32, 56, 24},
-        {cw - 24, y1 - 32, 17, 24},
-        {cw - 80, y1 - 64, 72, 24},
-        {cw - 80, y1 - 96, 72, 24},
-        {8, y1, cw - 16, 32},
-        {8, y1 - 24, cw - 16, 16},
-        {8, listTop, x1 - 16, listHeight},
-        {8, y2, x2 - 16, 32},
-        {x1, listTop, x2 - x1 - 8, listHeight},
-        {x2, y2, cw - x2 - 8, 32},
-        {x2, listTop, cw - x2 - 8, listHeight},
-        {8, 8, cw - 8, y1 - 40},
-    }};
+    return {
+        .LabelHorloge = {cw - 146, 16, 130, 45},
+        .ButtonDebut = {cw - 80, y1 - 32, 56, 24},
+        .UpDownDebut = {cw - 24, y1 - 32, 17, 24},
+        .ButtonDefaut = {cw - 80, y1 - 64, 72, 24},
+        .ButtonTemps = {cw - 80, y1 - 96, 72, 24},
+        .ProgressBar = {8, y1, cw - 16, 32},
+        .Label_Joue = {8, y1 - 24, cw - 16, 16},
+        .Repertoires = {8, listTop, x1 - 16, listHeight},
+        .Edit_repertoire = {8, y2, x2 - 16, 32},
+        .Fichiers = {x1, listTop, x2 - x1 - 8, listHeight},
+        .Edit_fichiers = {x2, y2, cw - x2 - 8, 32},
+        .ListBoxVitesse = {x2, listTop, cw - x2 - 8, listHeight},
+        .Label_Nom_de_la_musique = {8, 8, cw - 8, y1 - 40},
+    };
 }
 
 } // namespace Unit1

@@ -2,35 +2,31 @@
 
 #include <QRect>
 
-#include <array>
-
 namespace Unit1 {
 
-// The controls that the layout places, in the order it places them.
-enum class Placed {
-    LabelHorloge,
-    ButtonDebut,
-    UpDownDebut,
-    ButtonDefaut,
-    ButtonTemps,
-    ProgressBar,
-    Label_Joue,
-    Repertoires,
-    Edit_repertoire,
-    Fichiers,
-    Edit_fichiers,
-    ListBoxVitesse,
-    Label_Nom_de_la_musique,
-};
-constexpr int PlacedCount = int(Placed::Label_Nom_de_la_musique) + 1;
-
-// Left, top, width and height of each placed control for a window of outer size w by h.
-// Every division truncates toward zero; sizes may come out zero or negative on a tiny window.
-struct Placement
+// Where the layout puts each control, in the order it places them. A rectangle may come out
+// with a zero or negative width or height on a tiny window.
+struct Layout
 {
-    int left, top, width, height;
-    bool operator==(const Placement &) const = default;
+    QRect LabelHorloge;
+    QRect ButtonDebut;
+    QRect UpDownDebut;
+    QRect ButtonDefaut;
+    QRect ButtonTemps;
+    QRect ProgressBar;
+    QRect Label_Joue;
+    QRect Repertoires;
+    QRect Edit_repertoire;
+    QRect Fichiers;
+    QRect Edit_fichiers;
+    QRect ListBoxVitesse;
+    QRect Label_Nom_de_la_musique;
+
+    bool operator==(const Layout &) const = default;
 };
-std::array<Placement, PlacedCount> layoutFor(int w, int h);
+
+// The places of the controls for a window of outer size w by h (frame and caption included).
+// Every division truncates toward zero.
+Layout layoutFor(int w, int h);
 
 } // namespace Unit1

@@ -1,3 +1,4 @@
+#include "fontwarmup.h"
 #include "remotecontrol.h"
 #include "unit1.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    const std::jthread fonts = loadFontConfigurationEarly();
     Toolkit::TApplication application(argc, argv);
     // Ties the window to its desktop entry (on Wayland the entry gives it its icon and name).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Velmaro"));

@@ -24,7 +24,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <array>
+#include <optional>
 
 namespace Unit1 {
 QByteArray Repertoire;
@@ -34,8 +34,8 @@ int Debut = 0;
 int Joue = 0;
 int Souris_x = 0;
 int Souris_y = 0;
-int Attente_souris = 2147483647;
-int Attente_horloge = 10;
+int Attente_souris = NotSeenMoving;
+int Attente_horloge = ClockTicks;
 TRepertoires *Repertoires = nullptr;
 TFichiers *Fichiers = nullptr;
 
@@ -48,8 +48,8 @@ void resetState()
     Joue = 0;
     Souris_x = 0;
     Souris_y = 0;
-    Attente_souris = 2147483647;
-    Attente_horloge = 10;
+    Attente_souris = NotSeenMoving;
+    Attente_horloge = ClockTicks;
 }
 } // namespace Unit1
 
@@ -83,10 +83,11 @@ void useButtonFace(QWidget *w)
 
 } // namespace
 
-TForm1::TForm1(QWidget *owner)
+TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
     : Toolkit::TForm(owner)
 {
-    buildControls();
+    buildControls(std::move(output));
+    bindEvents();
 
     Repertoires = new TRepertoires(this);
     Fichiers = new TFichiers(this);
@@ -115,6 +116,8 @@ TForm1::TForm1(QWidget *owner)
     Fichiers->setAccessibleName(tr("Musiques"));
     QWidget::setTabOrder(ButtonTemps, Repertoires);
     QWidget::setTabOrder(Repertoires, Fichiers);
+    buildVariantMenu();
+    buildMusicMenu();
 
     if (!Liste)
         Liste = new Toolkit::TStringList;
@@ -137,7 +140,7 @@ TForm1::~TForm1()
     Fichiers = nullptr;
 }
 
-void TForm1::buildControls()
+void TForm1::buildControls(std::unique_ptr<Audio::AudioOutput> output)
 {
     setWindowTitle(QStringLiteral("Velmaro"));
     setGeometry(156, 145, 668, 521);
@@ -149,148 +152,95 @@ void TForm1::buildControls()
         tr("Un clic sur le fond de la fenêtre, sur le titre ou sur la ligne de lecture lance "
            "la variante choisie ; un nouveau clic l'arrête"));
 
-    Label_Nom_de_la_musique = new Toolkit::TLabel(this);
-    Label_Nom_de_la_musique->setObjectName(QStringLiteral("Label_Nom_de_la_musique"));
-    Label_Nom_de_la_musique->setGeometry(8, 8, 11, 15);
-    Label_Nom_de_la_musique->setFont(fontOf(Arial, 6, true));
-    Label_Nom_de_la_musique->setCaption(QStringLiteral("   "));
+    // Makes a control of the form description, in its order: its name, its place at design (the
+    // layout replaces it), its font (none: the window's) and its accessible name (none: Qt's,
+    // which takes the caption).
+    const auto make = [this]<class Control>(Control *&control, const char *name, const QRect &place,
+                                            const std::optional<QFont> &font = {},
+                                            const QString &accessibleName = {}) {
+        control = new Control(this);
+        control->setObjectName(QLatin1String(name));
+        control->setGeometry(place);
+        if (font)
+            control->setFont(*font);
+        if (!accessibleName.isEmpty())
+            control->setAccessibleName(accessibleName);
+    };
+    make(Label_Nom_de_la_musique, "Label_Nom_de_la_musique", {8, 8, 11, 15},
+         fontOf(Arial, 6, true));
+    make(Label_Joue, "Label_Joue", {8, 184, 21, 20}, fontOf(SansSerif, 12, false, true));
+    make(LabelHorloge, "LabelHorloge", {504, 8, 131, 60}, fontOf(Arial, 40));
+    make(ListBoxVitesse, "ListBoxVitesse", {280, 288, 369, 185}, fontOf(SansSerif, 12, true),
+         tr("Variantes"));
+    make(ProgressBar, "ProgressBar", {8, 208, 641, 33}, std::nullopt, tr("Position de lecture"));
+    MediaPlayer =
+        output ? new Audio::TMediaPlayer(std::move(output), this) : new Audio::TMediaPlayer(this);
+    MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    make(ButtonDebut, "ButtonDebut", {576, 176, 57, 25}, fontOf(Arial, 12, true));
+    make(ButtonDefaut, "ButtonDefaut", {576, 144, 73, 25}, fontOf(SansSerif, 8));
+    make(Publicite, "Publicite", {40, 8, 265, 145}, fontOf(SansSerif, 12, false, true),
+         tr("À propos de Velmaro"));
+    make(Edit_fichiers, "Edit_fichiers", {280, 248, 369, 32}, fontOf(SansSerif, 14),
+         tr("Musique choisie"));
+    make(Edit_repertoire, "Edit_repertoire", {8, 248, 265, 32}, fontOf(SansSerif, 14),
+         tr("Dossier choisi"));
+    make(UpDownDebut, "UpDownDebut", {633, 176, 17, 25}, std::nullopt, tr("Point de départ"));
+    make(ButtonTemps, "ButtonTemps", {576, 112, 73, 25});
+
+    // What a sighted user sees at once and a screen reader user would not find out.
     Label_Nom_de_la_musique->setAccessibleDescription(
         tr("Titre de la musique choisie ; pendant la lecture, le texte en cours"));
+    LabelHorloge->setAccessibleDescription(tr("Horloge"));
+    ProgressBar->setAccessibleDescription(
+        tr("Un clic sur la barre choisit le point de départ de la lecture"));
+    ButtonDebut->setAccessibleDescription(
+        tr("Point de départ de la lecture, en pourcentage de la longueur de la musique ; "
+           "un clic prend la position en cours"));
+    ButtonDefaut->setAccessibleDescription(
+        tr("Fait de la variante choisie la variante par défaut de la musique"));
+    UpDownDebut->setAccessibleDescription(
+        tr("Avance ou recule le point de départ d'environ un pour cent de la musique"));
+    ButtonTemps->setAccessibleDescription(tr("Affiche la position de lecture en secondes"));
 
-    Label_Joue = new Toolkit::TLabel(this);
-    Label_Joue->setObjectName(QStringLiteral("Label_Joue"));
-    Label_Joue->setGeometry(8, 184, 21, 20);
-    Label_Joue->setFont(fontOf(SansSerif, 12, false, true));
+    Label_Nom_de_la_musique->setCaption(QStringLiteral("   "));
     Label_Joue->setCaption(QStringLiteral("   "));
     Label_Joue->hide();
-
-    LabelHorloge = new Toolkit::TLabel(this);
-    LabelHorloge->setObjectName(QStringLiteral("LabelHorloge"));
-    LabelHorloge->setGeometry(504, 8, 131, 60);
-    LabelHorloge->setFont(fontOf(Arial, 40));
     LabelHorloge->setCaption(QStringLiteral("20:00"));
-    LabelHorloge->setAccessibleDescription(tr("Horloge"));
-    // The clock takes its clicks and does nothing with them.
-    LabelHorloge->setAttribute(Qt::WA_NoMousePropagation);
     // Until its text next changes the clock keeps the layout's 45 pixels, less than its font
     // needs: centring keeps the digits whole meanwhile.
     LabelHorloge->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
     // Windowed controls lie above the labels; among the labels a later one lies above.
     LabelHorloge->lower();
     Label_Joue->lower();
     Label_Nom_de_la_musique->lower();
 
-    ListBoxVitesse = new Toolkit::TListBox(this);
-    ListBoxVitesse->setObjectName(QStringLiteral("ListBoxVitesse"));
-    ListBoxVitesse->setGeometry(280, 288, 369, 185);
-    ListBoxVitesse->setFont(fontOf(SansSerif, 12, true));
-    ListBoxVitesse->setAccessibleName(tr("Variantes"));
-    useButtonFace(ListBoxVitesse);
-    connect(ListBoxVitesse, &Toolkit::TListBox::MouseDown, this,
-            guarded([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
-                ListBoxVitesseMouseDown(ListBoxVitesse, b, s, x, y);
-            }));
-
-    ProgressBar = new Toolkit::TProgressBar(this);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setGeometry(8, 208, 641, 33);
     ProgressBar->setMax(100);
-    ProgressBar->setAccessibleName(tr("Position de lecture"));
-    ProgressBar->setAccessibleDescription(
-        tr("Un clic sur la barre choisit le point de départ de la lecture"));
-    connect(ProgressBar, &Toolkit::TProgressBar::MouseDown, this,
-            guarded([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
-                ProgressBarMouseDown(ProgressBar, b, s, x, y);
-            }));
-
-    MediaPlayer = new Audio::TMediaPlayer(this);
-    MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
-
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(100);
-    connect(Timer, &QTimer::timeout, this, guarded([this] { TimerTimer(Timer); }));
-    Timer->start();
-
-    ButtonDebut = new QPushButton(QStringLiteral("Début"), this);
-    ButtonDebut->setObjectName(QStringLiteral("ButtonDebut"));
-    ButtonDebut->setGeometry(576, 176, 57, 25);
-    ButtonDebut->setFont(fontOf(Arial, 12, true));
-    ButtonDebut->setAccessibleDescription(
-        tr("Point de départ de la lecture, en pourcentage de la longueur de la musique ; "
-           "un clic prend la position en cours"));
-    connect(ButtonDebut, &QPushButton::clicked, this,
-            guarded([this] { ButtonDebutClick(ButtonDebut); }));
-
-    ButtonDefaut = new QPushButton(QStringLiteral("Par défaut"), this);
-    ButtonDefaut->setObjectName(QStringLiteral("ButtonDefaut"));
-    ButtonDefaut->setGeometry(576, 144, 73, 25);
-    ButtonDefaut->setFont(fontOf(SansSerif, 8));
+    Timer->setInterval(TickInterval);
+    ButtonDebut->setText(QStringLiteral("Début"));
+    ButtonDefaut->setText(QStringLiteral("Par défaut"));
     ButtonDefaut->setEnabled(false);
-    ButtonDefaut->setAccessibleDescription(
-        tr("Fait de la variante choisie la variante par défaut de la musique"));
-    connect(ButtonDefaut, &QPushButton::clicked, this,
-            guarded([this] { ButtonDefautClick(ButtonDefaut); }));
-
-    Publicite = new Toolkit::TMemo(this);
-    Publicite->setObjectName(QStringLiteral("Publicite"));
-    Publicite->setGeometry(40, 8, 265, 145);
-    Publicite->setFont(fontOf(SansSerif, 12, false, true));
-    useButtonFace(Publicite);
     Publicite->setLines({QStringLiteral(" Velmaro"), QStringLiteral("     Version 1.01"),
                          QStringLiteral("       Juin 2015"), QString(),
                          QStringLiteral("https://example.org/velmaro"),
                          QStringLiteral("Pour les cours de danse")});
-    Publicite->setAccessibleName(tr("À propos de Velmaro"));
-
-    Edit_fichiers = new Toolkit::TEdit(this);
-    Edit_fichiers->setObjectName(QStringLiteral("Edit_fichiers"));
-    Edit_fichiers->setGeometry(280, 248, 369, 32);
-    Edit_fichiers->setFont(fontOf(SansSerif, 14));
-    Edit_fichiers->setAccessibleName(tr("Musique choisie"));
-    useButtonFace(Edit_fichiers);
-    connect(Edit_fichiers, &Toolkit::TEdit::Change, this,
-            guarded([this] { Edit_fichiersChange(Edit_fichiers); }));
-
-    Edit_repertoire = new Toolkit::TEdit(this);
-    Edit_repertoire->setObjectName(QStringLiteral("Edit_repertoire"));
-    Edit_repertoire->setGeometry(8, 248, 265, 32);
-    Edit_repertoire->setFont(fontOf(SansSerif, 14));
-    Edit_repertoire->setAccessibleName(tr("Dossier choisi"));
-    useButtonFace(Edit_repertoire);
-    connect(Edit_repertoire, &Toolkit::TEdit::Change, this,
-            guarded([this] { Edit_repertoireChange(Edit_repertoire); }));
-
-    UpDownDebut = new Toolkit::TUpDown(this);
-    UpDownDebut->setObjectName(QStringLiteral("UpDownDebut"));
-    UpDownDebut->setGeometry(633, 176, 17, 25);
     UpDownDebut->setMin(0);
     UpDownDebut->setPosition(0);
-    UpDownDebut->setAccessibleName(tr("Point de départ"));
-    UpDownDebut->setAccessibleDescription(
-        tr("Avance ou recule le point de départ d'environ un pour cent de la musique"));
-    connect(UpDownDebut, &Toolkit::TUpDown::ChangingEx, this,
-            guarded([this](bool &allow, int value, Toolkit::UpDownDirection direction) {
-                UpDownDebutChangingEx(UpDownDebut, allow, value, direction);
-            }));
-
-    ButtonTemps = new QPushButton(QStringLiteral("Temps"), this);
-    ButtonTemps->setObjectName(QStringLiteral("ButtonTemps"));
-    ButtonTemps->setGeometry(576, 112, 73, 25);
+    ButtonTemps->setText(QStringLiteral("Temps"));
     ButtonTemps->setEnabled(false);
-    ButtonTemps->setAccessibleDescription(tr("Affiche la position de lecture en secondes"));
-    connect(ButtonTemps, &QPushButton::clicked, this,
-            guarded([this] { ButtonTempsClick(ButtonTemps); }));
-
+    for (QWidget *w : std::initializer_list<QWidget *>{ListBoxVitesse, Publicite, Edit_fichiers,
+                                                       Edit_repertoire})
+        useButtonFace(w);
     for (QPushButton *b : {ButtonDebut, ButtonDefaut, ButtonTemps})
         b->setAutoDefault(false);
 
     // Clicks on the controls stay theirs, also on a disabled button, which Qt would otherwise
-    // hand on to the window as a click on its background.
-    for (QWidget *w : std::initializer_list<QWidget *>{ListBoxVitesse, ProgressBar, ButtonDebut,
-                                                       ButtonDefaut, Publicite, Edit_fichiers,
-                                                       Edit_repertoire, UpDownDebut, ButtonTemps})
+    // hand on to the window as a click on its background; the clock takes its clicks and does
+    // nothing with them.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             LabelHorloge, ListBoxVitesse, ProgressBar, ButtonDebut, ButtonDefaut, Publicite,
+             Edit_fichiers, Edit_repertoire, UpDownDebut, ButtonTemps})
         w->setAttribute(Qt::WA_NoMousePropagation);
 
     QWidget::setTabOrder(ListBoxVitesse, ButtonDebut);
@@ -301,6 +251,35 @@ void TForm1::buildControls()
     QWidget::setTabOrder(Edit_repertoire, UpDownDebut);
     QWidget::setTabOrder(UpDownDebut, ButtonTemps);
     ListBoxVitesse->setFocus();
+}
+
+void TForm1::bindEvents()
+{
+    using Toolkit::UpDownDirection;
+    connect(ListBoxVitesse, &Toolkit::TListBox::MouseDown, this,
+            guarded([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+                ListBoxVitesseMouseDown(ListBoxVitesse, b, s, x, y);
+            }));
+    connect(ProgressBar, &Toolkit::TProgressBar::MouseDown, this,
+            guarded([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+                ProgressBarMouseDown(ProgressBar, b, s, x, y);
+            }));
+    connect(Timer, &QTimer::timeout, this, guarded([this] { TimerTimer(Timer); }));
+    connect(ButtonDebut, &QPushButton::clicked, this,
+            guarded([this] { ButtonDebutClick(ButtonDebut); }));
+    connect(ButtonDefaut, &QPushButton::clicked, this,
+            guarded([this] { ButtonDefautClick(ButtonDefaut); }));
+    connect(Edit_fichiers, &Toolkit::TEdit::Change, this,
+            guarded([this] { Edit_fichiersChange(Edit_fichiers); }));
+    connect(Edit_repertoire, &Toolkit::TEdit::Change, this,
+            guarded([this] { Edit_repertoireChange(Edit_repertoire); }));
+    connect(UpDownDebut, &Toolkit::TUpDown::ChangingEx, this,
+            guarded([this](bool &allow, int value, UpDownDirection direction) {
+                UpDownDebutChangingEx(UpDownDebut, allow, value, direction);
+            }));
+    connect(ButtonTemps, &QPushButton::clicked, this,
+            guarded([this] { ButtonTempsClick(ButtonTemps); }));
+    Timer->start();
 }
 
 QSize TForm1::outerSize() const
@@ -348,28 +327,23 @@ void TForm1::layOutIfResized()
 void TForm1::FormResize(QObject *)
 {
     const QSize outer = outerSize();
-    const auto places = layoutFor(outer.width(), outer.height());
-    // In the order of Placed: the layout's table order.
-    const auto controls = std::to_array<QWidget *>({
-        LabelHorloge,
-        ButtonDebut,
-        UpDownDebut,
-        ButtonDefaut,
-        ButtonTemps,
-        ProgressBar,
-        Label_Joue,
-        Repertoires,
-        Edit_repertoire,
-        Fichiers,
-        Edit_fichiers,
-        ListBoxVitesse,
-        Label_Nom_de_la_musique,
-    });
-    static_assert(controls.size() == PlacedCount);
-    for (size_t i = 0; i < controls.size(); ++i) {
-        const Placement &p = places[i];
+    const Layout places = layoutFor(outer.width(), outer.height());
+    const auto place = [](QWidget *control, const QRect &r) {
         // Before the browser's two controls exist (a resize while the window is being built).
-        if (controls[i])
-            controls[i]->setGeometry(p.left, p.top, std::max(0, p.width), std::max(0, p.height));
-    }
+        if (control)
+            control->setGeometry(r.x(), r.y(), std::max(0, r.width()), std::max(0, r.height()));
+    };
+    place(LabelHorloge, places.LabelHorloge);
+    place(ButtonDebut, places.ButtonDebut);
+    place(UpDownDebut, places.UpDownDebut);
+    place(ButtonDefaut, places.ButtonDefaut);
+    place(ButtonTemps, places.ButtonTemps);
+    place(ProgressBar, places.ProgressBar);
+    place(Label_Joue, places.Label_Joue);
+    place(Repertoires, places.Repertoires);
+    place(Edit_repertoire, places.Edit_repertoire);
+    place(Fichiers, places.Fichiers);
+    place(Edit_fichiers, places.Edit_fichiers);
+    place(ListBoxVitesse, places.ListBoxVitesse);
+    place(Label_Nom_de_la_musique, places.Label_Nom_de_la_musique);
 }

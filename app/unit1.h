@@ -1,9 +1,15 @@
 #pragma once
 
+#include <audio/audiooutput.h>
 #include <toolkit/form.h>
 
 #include <QByteArray>
 
+#include <limits>
+#include <memory>
+
+class Importer;
+class ListMenu;
 class QPushButton;
 class QTimer;
 namespace Audio {
@@ -30,6 +36,13 @@ extern QByteArray Vitesse; // the chosen variant as the variant list shows it
 extern int Debut; // start point, in pixels along the progress bar
 extern int Joue; // 1 while a variant plays
 
+// The tick and the two countdowns it runs.
+constexpr int TickInterval = 100; // milliseconds from one tick to the next
+constexpr int IdleTicks = 100; // still ticks before the pointer is parked: ten seconds
+constexpr int ClockTicks = 10; // ticks from one reading of the time to the next: a second
+// Until some tick has seen the pointer move, it is never parked.
+constexpr int NotSeenMoving = std::numeric_limits<int>::max();
+
 // The idle pointer and the clock, counted in ticks.
 extern int Souris_x; // where the pointer stood at the last tick that saw it move
 extern int Souris_y;
@@ -49,7 +62,8 @@ class TForm1 : public Toolkit::TForm
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *owner = nullptr);
+    // Plays through output, or through the system's default audio device when it is empty.
+    explicit TForm1(std::unique_ptr<Audio::AudioOutput> output = {}, QWidget *owner = nullptr);
     ~TForm1() override;
 
     // The controls of the window, in the order they are built.
@@ -67,6 +81,11 @@ public:
     Toolkit::TUpDown *UpDownDebut;
     QPushButton *ButtonTemps;
     Toolkit::TLabel *LabelHorloge;
+
+    // The menus of right presses on the variants and on the musics, and the imports.
+    ListMenu *VariantsMenu;
+    ListMenu *MusicsMenu;
+    Importer *MusicImporter;
 
     // The window's outer size, frame and caption included.
     QSize outerSize() const;
@@ -90,6 +109,10 @@ public:
     void UpDownDebutChangingEx(QObject *sender, bool &allowChange, int newValue,
                                Toolkit::UpDownDirection direction);
 
+    // Lists the variants again and chooses variant, when its music is still the chosen one.
+    void showNewVariant(const QByteArray &folder, const QByteArray &music,
+                        const QByteArray &variant);
+
     // Shows the window maximised, also where no window manager maximises it.
     void showMaximisedOnScreen();
 
@@ -105,7 +128,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void buildControls();
+    void buildControls(std::unique_ptr<Audio::AudioOutput> output);
+    void buildVariantMenu();
+    void buildMusicMenu();
+    void openNewVariant();
+    void bindEvents();
     void layOutIfResized();
     void listVariants();
     void startPlaying();

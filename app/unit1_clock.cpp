@@ -21,7 +21,7 @@ void TForm1::idlePointerStep()
                 QCursor::setPos(outerWidth() / 4, outerHeight() / 8); // refused on some seats
         }
     } else {
-        Attente_souris = 100;
+        Attente_souris = IdleTicks;
         Souris_x = at.x();
         Souris_y = at.y();
     }
@@ -31,7 +31,7 @@ void TForm1::clockStep()
 {
     if (--Attente_horloge != 0)
         return;
-    Attente_horloge = 10;
+    Attente_horloge = ClockTicks;
     const QTime now = QTime::currentTime();
     LabelHorloge->setCaption(clockText(now.hour(), now.minute()));
 }

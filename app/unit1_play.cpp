@@ -119,6 +119,7 @@ void TForm1::offerChoiceAgain()
 void TForm1::TimerTimer(QObject *)
 {
     if (Joue) {
+        MediaPlayer->poll();
         ProgressBar->setPosition(MediaPlayer->Position());
         if (ProgressBar->Position() == MediaPlayer->Length()) {
             // The end of the music: the player stays open, at its end.

@@ -65,7 +65,7 @@ void TForm1::UpDownDebutChangingEx(QObject *, bool &, int, Toolkit::UpDownDirect
         Debut += width / 100 + 1;
     if (direction == Toolkit::UpDownDirection::Down && percent > 1)
         Debut -= width / 100;
-    Attente_souris = 100;
+    Attente_souris = IdleTicks;
     updateDebutCaption();
     if (MediaPlayer->Mode() == Audio::MediaMode::Playing)
         seekAndPlay();

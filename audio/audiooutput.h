@@ -31,7 +31,9 @@ public:
     virtual bool start(SampleSource source) = 0;
     // Ends the stream at once and drops what it still held; the clock goes back to 0.
     virtual void stop() = 0;
-    // Lets the device go, at Close; prepare() comes again before the next start().
+    // At Close: ends the stream and forgets the format; prepare() comes again before the next
+    // start(). The device itself may stay open for the next file (the real output keeps its
+    // sink, so that the next Open is quick, until shutdownAudio() or a change of format).
     virtual void release() = 0;
 
     // Microseconds of this stream's sound that the device has played. After failed() it keeps

@@ -41,7 +41,7 @@ TMediaPlayer::~TMediaPlayer()
     Close();
 }
 
-void TMediaPlayer::record(const QString &error) const
+void TMediaPlayer::record(const QString &error)
 {
     if (!error.isEmpty())
         m_lastError = error;
@@ -93,30 +93,30 @@ int64_t TMediaPlayer::framesPlayed() const
     return usecs / 1000000 * rate + (usecs % 1000000 * rate + 500000) / 1000000;
 }
 
-// Notices the end of the music or the loss of the device; the caller polls.
-void TMediaPlayer::update() const
+// The stream has played out or lost its device, whether or not poll() has acted on it yet.
+bool TMediaPlayer::streamOver() const
 {
-    if (!m_playing)
+    return m_output->failed() || m_output->finished();
+}
+
+void TMediaPlayer::poll()
+{
+    if (!m_playing || !streamOver())
         return;
-    if (m_output->failed()) {
-        m_base = std::min(m_base + framesPlayed(), m_decoder->frames());
-        m_playing = false;
-        record(m_output->errorText());
-        m_output->stop();
-    } else if (m_output->finished()) {
-        // Stopped at the end: the position reads as the length until a Play or a seek.
-        m_base = m_decoder->frames();
-        m_playing = false;
-        record(m_decoder->readError());
-        m_output->stop();
-    }
+    m_base = currentFrame();
+    record(m_output->failed() ? m_output->errorText() : m_decoder->readError());
+    m_playing = false;
+    m_output->stop();
 }
 
 int64_t TMediaPlayer::currentFrame() const
 {
-    update();
     if (!m_playing)
         return m_base;
+    // Played to the end: the position reads as the length until a Play or a seek. A lost device
+    // keeps the clock it had, so the position stays where the sound stopped.
+    if (!m_output->failed() && m_output->finished())
+        return m_decoder->frames();
     return std::min(m_base + framesPlayed(), m_decoder->frames());
 }
 
@@ -137,25 +137,23 @@ MediaMode TMediaPlayer::Mode() const
 {
     if (!m_decoder->isOpen())
         return MediaMode::NotOpen;
-    update();
-    return m_playing ? MediaMode::Playing : MediaMode::Stopped;
+    return m_playing && !streamOver() ? MediaMode::Playing : MediaMode::Stopped;
 }
 
 void TMediaPlayer::haltStream()
 {
+    poll();
     if (!m_playing)
         return;
     m_base = currentFrame();
-    if (m_playing) {
-        m_output->stop();
-        m_playing = false;
-    }
+    m_output->stop();
+    m_playing = false;
 }
 
 void TMediaPlayer::Play()
 {
     requireOpen("Play");
-    update();
+    poll();
     if (m_playing)
         return;
     if (Position() >= Length())

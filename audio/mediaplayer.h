@@ -32,6 +32,9 @@ enum class MediaMode { NotOpen, Stopped, Playing };
 //   player carries on as if the operation had succeeded. Close() and Mode() never throw;
 //   Position() is 0 while no file is open.
 // - The position comes from the sound the device has played, never from the clock on the wall.
+// - Position(), Length() and Mode() only read: they already tell the end of a play or the loss
+//   of the device. poll() is the step that acts on it (lets the stream go, records the error);
+//   the window's tick calls it, and Play, Stop and a seek do it first.
 //
 // The player plays on the thread it lives on, from that thread's event loop.
 //
@@ -59,6 +62,8 @@ public:
     void setPosition(int position);
     int Length() const;
     MediaMode Mode() const;
+    // Ends a stream that has played out or lost its device, and records why.
+    void poll();
 
     // The last device or reading error that was only recorded; empty when none was.
     QString lastError() const { return m_lastError; }
@@ -66,19 +71,20 @@ public:
 
 private:
     void requireOpen(const char *operation) const;
-    void update() const;
+    bool streamOver() const;
     int64_t currentFrame() const;
     int64_t framesPlayed() const;
     void haltStream();
-    void record(const QString &error) const;
+    void record(const QString &error);
 
     QByteArray m_fileName;
     std::unique_ptr<AudioOutput> m_output;
     std::unique_ptr<WavDecoder> m_decoder;
     // The frame the current or last stream began at (while stopped: the position).
-    mutable int64_t m_base = 0;
-    mutable bool m_playing = false;
-    mutable QString m_lastError;
+    int64_t m_base = 0;
+    // A stream was started and poll() has not yet seen it end.
+    bool m_playing = false;
+    QString m_lastError;
 };
 
 } // namespace Audio

@@ -9,10 +9,10 @@ class SinkAudioOutput;
 //     const int result = app.exec();
 //     Audio::shutdownAudio();
 //
-// It stops every play, deletes every QAudioSink of the process and lets events run for about
-// settleMs more. Destroying a sink right before the process exits aborts inside the audio
-// server's client library in a fair share of runs; deleting it and letting the event loop turn
-// for about 100 ms first was measured to end cleanly. A player used afterwards makes a new sink.
+// It stops every play, closes every output's connection to the audio server and lets events run
+// for about settleMs more, so that no stream is open, nor an event of one pending, when the
+// window and the process go: a client library torn down in the middle of a stream at exit can
+// abort. A player used afterwards connects again.
 void shutdownAudio(int settleMs = 100);
 
 // Bookkeeping for shutdownAudio(): every SinkAudioOutput registers itself while it lives.

@@ -2,29 +2,38 @@
 
 #include "audiooutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
+#include <QByteArray>
 #include <QObject>
-#include <QTimer>
 
-class QAudioSink;
-class QIODevice;
+#include <pulse/channelmap.h>
+#include <pulse/sample.h>
+
+struct pa_context;
+struct pa_operation;
+struct pa_stream;
+struct pa_threaded_mainloop;
 
 namespace Audio {
 
-// The real output: a QAudioSink in push mode on the system's default device, fed from a short
-// timer on the thread it lives in, never more than bytesFree() at a time. Its buffer holds about
-// half a second, so that the user interface may stall that long without a dropout.
+// The real output: a playback stream of the audio server (PulseAudio, or PipeWire through its
+// PulseAudio service), on the client library's own thread. The server asks for sound when it has
+// room; the samples are decoded right then on that thread, so a busy window never starves the
+// sound. The stream holds half a second and is topped up a fifth of a second at a time, which
+// keeps the wake-ups few. The clock is the server's own account of what the sink has played,
+// interpolated between its timing updates.
 //
-// Exit: destroying a QAudioSink just before the process ends can abort inside the audio server's
-// client library. See shutdownAudio() in shutdown.h, which the program's entry calls after its
-// event loop.
+// With no device named, the stream goes where the server puts it: PULSE_SINK, or the device that
+// the desktop's sound settings chose for this program last time (a stream moved there stays
+// moved, play after play).
+//
+// If the server goes away, the stream fails and the output says so; the next prepare() or
+// start() connects again.
 class SinkAudioOutput : public QObject, public AudioOutput
 {
     Q_OBJECT
 public:
-    // deviceId empty: the system's default output, looked up anew at each prepare(). Tests name
-    // a sink of their own so that what they record is theirs alone.
+    // deviceId empty: wherever the server sends this program's streams. Tests name a sink of
+    // their own so that what they record is theirs alone.
     explicit SinkAudioOutput(const QByteArray &deviceId = QByteArray(), QObject *parent = nullptr);
     ~SinkAudioOutput() override;
 
@@ -35,32 +44,46 @@ public:
     qint64 playedUSecs() const override;
     bool finished() const override;
     bool failed() const override;
-    QString errorText() const override { return m_error; }
+    QString errorText() const override;
 
-    // Deletes the sink (after stopping its stream); prepare() makes a new one when needed.
+    // Ends the stream and lets the server go; the next prepare() connects again.
     void dropSink();
 
 private:
-    void feed();
-    bool sinkFailed() const;
+    // Everything below runs with the main loop's lock held.
+    void beginConnect();
+    bool connectServer();
+    void disconnectServer();
+    void waitFor(pa_operation *operation);
+    bool sinkExists();
+    void endStream();
+    void fill(size_t bytes);
+    void streamLost();
+    void recordError(const QString &text, const char *cause);
     qint64 writtenUSecs() const;
-    void startShortStream();
+    qint64 streamUSecs() const;
 
-    QAudioDevice findDevice() const;
+    static void onContextState(pa_context *context, void *self);
+    static void onStreamState(pa_stream *stream, void *self);
+    static void onWrite(pa_stream *stream, size_t bytes, void *self);
+    static void onTiming(pa_stream *stream, void *self);
+    static void onDrained(pa_stream *stream, int success, void *self);
 
     QByteArray m_deviceId;
-    QAudioSink *m_sink = nullptr;
-    QAudioDevice m_device;
-    QAudioFormat m_format;
-    StreamFormat m_streamFormat;
-    QIODevice *m_io = nullptr;
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    pa_operation *m_drain = nullptr;
+    pa_sample_spec m_spec{};
+    pa_channel_map m_map{};
+    int m_frameBytes = 0;
+    bool m_prepared = false;
     SampleSource m_source;
-    QTimer m_timer;
-    QByteArray m_pending; // decoded but not yet taken by the sink
-    qint64 m_written = 0; // bytes the sink took in this stream
+    qint64 m_written = 0; // bytes given to the stream
+    qint64 m_lastPlayed = 0; // the clock at the last write or timing update
     bool m_exhausted = false;
+    bool m_drained = false;
     bool m_failed = false;
-    mutable qint64 m_lastPlayed = 0;
     QString m_error;
 };
 

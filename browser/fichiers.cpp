@@ -27,13 +27,16 @@ void TFichiers::Affiche(QByteArray path)
         path.chop(1);
     Repertoire_affiche = path;
     {
+        // Gathered in the order of the search, then added to Liste all at once.
+        QByteArrayList musics;
         FileSearch search(path + "*.wav", SearchFilter::FilesOnly);
         SearchEntry entry;
         while (search.next(entry))
-            Liste->Add(Library::musicName(entry.name));
+            musics << Library::musicName(entry.name);
+        Liste->AddAll(musics);
     }
     for (int i = 0; i < Liste->Count(); ++i)
-        Add(Liste->Strings(i));
+        Add(Liste->Strings(i), Liste->Keys(i));
 }
 
 void TFichiers::TFichierClick(QObject *)

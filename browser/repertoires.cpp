@@ -7,7 +7,6 @@
 
 #include <QPalette>
 #include <QScopeGuard>
-#include <QTreeWidgetItemIterator>
 
 using Toolkit::FileSearch;
 using Toolkit::SearchEntry;
@@ -35,16 +34,6 @@ void TRepertoires::Initialise(QByteArray name)
     Ajoute_repertoire(name + '/', root, 1);
 }
 
-TTreeNode *TRepertoires::existingChild(TTreeNode *parent, const QByteArray &name) const
-{
-    // A plain walk of every node in order, as the tree keeps no index by name.
-    for (QTreeWidgetItemIterator it(const_cast<TRepertoires *>(this)); *it; ++it) {
-        if ((*it)->parent() == parent && Text(*it) == name)
-            return *it;
-    }
-    return nullptr;
-}
-
 void TRepertoires::Ajoute_repertoire(QByteArray path, TTreeNode *parent, int depth)
 {
     --depth;
@@ -53,7 +42,9 @@ void TRepertoires::Ajoute_repertoire(QByteArray path, TTreeNode *parent, int dep
     while (search.next(entry)) {
         if (entry.name == "." || entry.name == ".." || !entry.isFolder)
             continue;
-        TTreeNode *match = existingChild(parent, entry.name);
+        // The tree's first child of parent with that name, as a walk of every node in order
+        // would find it; there is at most one.
+        TTreeNode *match = FindChild(parent, entry.name);
         if (!match)
             match = AddChild(parent, entry.name);
         if (depth != 0)

@@ -27,7 +27,4 @@ public:
 
     void TRepertoiresChange(QObject *sender, Toolkit::TTreeNode *node);
     void TRepertoiresExpanded(QObject *sender, Toolkit::TTreeNode *node);
-
-private:
-    Toolkit::TTreeNode *existingChild(Toolkit::TTreeNode *parent, const QByteArray &name) const;
 };

@@ -3,6 +3,8 @@
 # server, runs every benchmark and prints one table: each figure beside its reference measured
 # in the same run, the ratio, the aim and whether it was met. Each benchmark's own report goes to
 # build/bench/logs/. Extra arguments name the benchmarks to run (browser audio app desktop).
+# Exits non-zero when a figure has no measurement (a row that says so) or a benchmark did not
+# finish: a missing figure is never a figure met.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/bench
@@ -27,14 +29,17 @@ cmake --build "$build" --parallel "$(nproc)" --target velmaro bench_browser benc
     bench_app bench_desktop bench_minimal_window >&2
 
 source "$top/scripts/pulse.sh"
-pulse_session bench
+pulse_session bench work
 
 rm -rf "$logs"
 mkdir -p "$logs"
 rows=$work/rows
 : >"$rows"
 
-# Each benchmark runs under a time bound; timeout ends its whole process group.
+# Each benchmark runs under a time bound; timeout ends its whole process group. Exit status 3
+# is a benchmark's own "some figures have no measurement" (bench/support/tablerow.h): its rows
+# say which. Any other failure is a benchmark that did not finish, and gets a row of its own.
+failed=0
 run() {
     local name=$1 limit=$2
     shift 2
@@ -44,8 +49,11 @@ run() {
     grep -v '^@row' "$logs/$name.txt" >&2 || true
     grep '^@row' "$logs/$name.txt" | cut -f2- >>"$rows" || true
     if [[ $status -ne 0 ]]; then
-        printf '%s\t%s\t-\t-\t-\t%s\n' "$name" "did not finish (exit $status)" \
-            "NO (see $logs/$name.err)" >>"$rows"
+        failed=1
+        if [[ $status -ne 3 ]]; then
+            printf '%s\t%s\t-\t-\t-\t-\t%s\n' "$name" "did not finish (exit $status)" \
+                "NO (see $logs/$name.err)" >>"$rows"
+        fi
     fi
 }
 
@@ -62,12 +70,12 @@ done
 echo >&2
 echo "Velmaro benchmarks, $(date +%Y-%m-%d), $(nproc) processors ($(uname -m)), release build"
 awk -F '\t' '
-    BEGIN { split("figure|value|same-run reference|ratio|aim|met", head, "|") }
-    { n++; for (i = 1; i <= 6; i++) { cell[n, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
+    BEGIN { c = split("figure|value|same-run reference|ratio|aim|samples|met", head, "|") }
+    { n++; for (i = 1; i <= c; i++) { cell[n, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
     END {
-        for (i = 1; i <= 6; i++) if (length(head[i]) > w[i]) w[i] = length(head[i])
+        for (i = 1; i <= c; i++) if (length(head[i]) > w[i]) w[i] = length(head[i])
         line = "|"; rule = "|"
-        for (i = 1; i <= 6; i++) {
+        for (i = 1; i <= c; i++) {
             line = line sprintf(" %-" w[i] "s |", head[i])
             dashes = ""; for (k = 0; k < w[i]; k++) dashes = dashes "-"
             rule = rule " " dashes " |"
@@ -75,7 +83,16 @@ awk -F '\t' '
         print line; print rule
         for (r = 1; r <= n; r++) {
             line = "|"
-            for (i = 1; i <= 6; i++) line = line sprintf(" %-" w[i] "s |", cell[r, i])
+            for (i = 1; i <= c; i++) line = line sprintf(" %-" w[i] "s |", cell[r, i])
             print line
         }
     }' "$rows"
+
+# A row without a measurement fails the run even if its benchmark's status was lost.
+if grep -q 'no measurement' "$rows"; then
+    failed=1
+fi
+if [[ $failed -ne 0 ]]; then
+    echo "bench.sh: some figures have no measurement or a benchmark did not finish" >&2
+    exit 1
+fi

@@ -1,17 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with --test, testing, with --package,
-# packaging, or with --bench, benchmarking) the player needs.
-# Does nothing when they are all there already.
+# The one list of the Debian packages that building the player needs, and with --test testing,
+# with --package packaging, with --bench benchmarking it (the options add up):
+#   scripts/install-deps.sh [--test] [--bench] [--package]         installs what is missing
+#   scripts/install-deps.sh --list [--test] [--bench] [--package]  prints the names, one a line
+# Installing does nothing when they are all there already.
 set -euo pipefail
+
+usage() {
+    echo "usage: scripts/install-deps.sh [--list] [--test] [--bench] [--package]" >&2
+    exit 2
+}
+
+list=
+test=
+bench=
+package=
+for arg in "$@"; do
+    case $arg in
+    --list) list=1 ;;
+    --test) test=1 ;;
+    --bench) bench=1 ;;
+    --package) package=1 ;;
+    -h | --help)
+        echo "usage: scripts/install-deps.sh [--list] [--test] [--bench] [--package]"
+        exit 0
+        ;;
+    *)
+        echo "install-deps.sh: unknown option '$arg'" >&2
+        usage
+        ;;
+    esac
+done
 
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libsndfile1-dev libgl-dev
     librubberband-dev  # time-stretching of the speed variants
     libpulse-dev       # the audio server's own client library
+    libfontconfig-dev  # reads the font configuration early, beside the display's set-up
     fonts-liberation fonts-dejavu-core
 )
-if [[ ${1:-} == --test ]]; then
+if [[ -n $test ]]; then
     packages+=(
         pulseaudio pulseaudio-utils
         xvfb xauth openbox xdotool x11-utils imagemagick
@@ -19,31 +48,76 @@ if [[ ${1:-} == --test ]]; then
         bindfs  # a FUSE file system that refuses the no-replace rename, for the rename tests
         appstream desktop-file-utils  # validate the desktop entry and the AppStream metainfo
         xdg-user-dirs                 # names the music folder that the launcher starts in
-        clang libclang-rt-14-dev  # libFuzzer and the sanitizers' runtime, for scripts/fuzz.sh
-        playerctl                 # drives the program over MPRIS as desktops do
-        sox rubberband-cli        # measure what is heard; the command-line stretcher as yardstick
+        clang      # libFuzzer and the sanitizers, for scripts/fuzz.sh (its runtime: see below)
+        playerctl  # drives the program over MPRIS as desktops do
+        sox rubberband-cli  # measure what is heard; the command-line stretcher as yardstick
     )
 fi
-if [[ ${1:-} == --bench ]]; then
+if [[ -n $bench ]]; then
     packages+=(
         pulseaudio pulseaudio-utils xvfb xauth openbox xdotool x11-utils libx11-dev dbus
         qmmp  # a Qt audio player from Debian: the yardstick for CPU and memory while playing
         rubberband-cli playerctl sox
     )
 fi
-if [[ ${1:-} == --package ]]; then
+if [[ -n $package ]]; then
     packages+=(dpkg-dev lintian)  # dpkg-shlibdeps finds the package's dependencies, lintian checks it
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-    [[ $status == installed ]] || missing+=("$p")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# The fuzzer's and the sanitizers' runtime comes in a package named after clang's major version:
+# the one of the clang installed, or else of the clang that apt would install. Empty when
+# neither is known (apt's lists not read yet).
+clang_runtime() {
+    local major=
+    if command -v clang >/dev/null 2>&1; then
+        major=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+    else
+        major=$(apt-cache depends clang 2>/dev/null \
+            | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)
+    fi
+    [[ $major =~ ^[0-9]+$ ]] && echo "libclang-rt-$major-dev"
+    return 0
+}
+
+if [[ -n $list ]]; then
+    runtime=
+    [[ -n $test ]] && runtime=$(clang_runtime)
+    [[ -n $test && -z $runtime ]] &&
+        echo "install-deps.sh: clang's runtime package is not known yet (run apt-get update)" >&2
+    printf '%s\n' "${packages[@]}" ${runtime:+"$runtime"} | awk '!seen[$0]++'
+    exit 0
+fi
+
+missing_of() {
+    local p status
+    for p in "$@"; do
+        status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+        [[ $status == installed ]] || echo "$p"
+    done
+}
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+updated=
+install() {
+    echo "Installing: $*"
+    if [[ -z $updated ]]; then
+        "${sudo[@]}" apt-get update -qq
+        updated=1
+    fi
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$@"
+}
+
+mapfile -t missing < <(missing_of "${packages[@]}" | awk '!seen[$0]++')
+[[ ${#missing[@]} -eq 0 ]] || install "${missing[@]}"
+
+# Only once clang is there is its version known for certain.
+if [[ -n $test ]]; then
+    runtime=$(clang_runtime)
+    if [[ -z $runtime ]]; then
+        echo "install-deps.sh: no clang to take the runtime's version from" >&2
+        exit 1
+    fi
+    mapfile -t missing < <(missing_of "$runtime")
+    [[ ${#missing[@]} -eq 0 ]] || install "${missing[@]}"
+fi

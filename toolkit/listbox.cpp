@@ -1,17 +1,19 @@
 #include "listbox.h"
 
-#include "collation.h"
 #include "error.h"
 #include "text.h"
 
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 namespace Toolkit {
 
 namespace {
 
-// An item that keeps its text as the bytes it was given, beside the text it shows.
+// An item that keeps its text as the bytes it was given, beside the text it shows, and, once a
+// sorted list box has placed it, the text's collation key.
 class Item : public QListWidgetItem
 {
 public:
@@ -20,9 +22,35 @@ public:
         , bytes(text)
     {
     }
+    Item(const QByteArray &text, const CollationKey &key)
+        : QListWidgetItem(key.shown(), nullptr, UserType)
+        , bytes(text)
+        , key(key)
+    {
+    }
     QListWidgetItem *clone() const override { return new Item(*this); }
+    void setData(int role, const QVariant &value) override
+    {
+        // A text set through Qt's own API is placed by what it says now.
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            key.reset();
+        QListWidgetItem::setData(role, value);
+    }
     QByteArray bytes;
+    std::optional<CollationKey> key;
 };
+
+// Compares an item's shown text with a key: through the key kept with an item of this list
+// box, or one worked out anew for an item added through QListWidget itself.
+int compareItem(QListWidgetItem *item, const CollationKey &key)
+{
+    if (item->type() != QListWidgetItem::UserType)
+        return CollationKey(item->text()).compare(key);
+    auto *own = static_cast<Item *>(item);
+    if (!own->key)
+        own->key.emplace(own->text());
+    return own->key->compare(key);
+}
 
 } // namespace
 
@@ -43,21 +71,39 @@ void TListBox::Clear()
     clear();
 }
 
+void TListBox::Add(const QByteArray &text)
+{
+    place(new Item(text));
+}
+
 void TListBox::Add(const QByteArray &text, const QString &spoken)
 {
     auto *added = new Item(text);
-    if (!spoken.isEmpty())
-        added->setData(Qt::AccessibleTextRole, spoken);
+    added->setData(Qt::AccessibleTextRole, spoken);
+    place(added);
+}
+
+void TListBox::Add(const QByteArray &text, const CollationKey &key)
+{
+    place(new Item(text, key));
+}
+
+void TListBox::place(QListWidgetItem *added)
+{
     int row = count();
     if (m_sorted) {
-        const QString shown = added->text();
-        // Texts mostly arrive in order already: try the end first.
+        auto *own = static_cast<Item *>(added);
+        if (!own->key)
+            own->key.emplace(own->text());
+        const CollationKey &key = *own->key;
+        // Texts mostly arrive in order already: try the end first. An equal text goes after
+        // those already there.
         int lo = 0, hi = row;
-        if (hi > 0 && Collation::compare(item(hi - 1)->text(), shown) <= 0)
+        if (hi > 0 && compareItem(item(hi - 1), key) <= 0)
             lo = hi;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (Collation::compare(item(mid)->text(), shown) <= 0)
+            if (compareItem(item(mid), key) <= 0)
                 lo = mid + 1;
             else
                 hi = mid;

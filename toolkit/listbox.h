@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collation.h"
+
 #include <QByteArray>
 #include <QListWidget>
 
@@ -21,8 +23,11 @@ public:
     void setSorted(bool sorted);
 
     void Clear();
-    // spoken: what a screen reader says for the row, where its text alone says little.
-    void Add(const QByteArray &text, const QString &spoken = QString());
+    void Add(const QByteArray &text);
+    // The same, with what a screen reader says for the row, where its text alone says little.
+    void Add(const QByteArray &text, const QString &spoken);
+    // The same, for a caller that holds the text's key already (a TStringList's).
+    void Add(const QByteArray &text, const CollationKey &key);
     int Count() const { return count(); }
     // Raises a ListIndexError outside 0..Count()-1.
     QByteArray Items(int index) const;
@@ -46,6 +51,7 @@ protected:
 
 private:
     template<typename F> void asUser(F &&base);
+    void place(QListWidgetItem *added); // an item of this list box's own kind
 
     bool m_sorted = false;
     bool m_inUserEvent = false; // inside a mouse or key handler of Qt's

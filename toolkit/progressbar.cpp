@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Toolkit {
 
@@ -31,8 +32,18 @@ void TProgressBar::setPosition(int position)
     const int p = std::clamp(position, 0, m_max);
     if (p == m_position)
         return;
+    const int before = filledWidth();
     moveTo(p);
-    update();
+    const int after = filledWidth();
+    // While a music plays the position creeps on at every tick, mostly by less than a pixel:
+    // only the pixels that change colour are painted again.
+    if (after != before)
+        update(std::min(before, after), 0, std::abs(after - before), height());
+}
+
+int TProgressBar::filledWidth() const
+{
+    return m_max > 0 && m_position > 0 ? int(int64_t(width()) * m_position / m_max) : 0;
 }
 
 void TProgressBar::moveTo(int position)
@@ -64,10 +75,8 @@ void TProgressBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
-    if (m_max > 0 && m_position > 0) {
-        const int filled = int(int64_t(width()) * m_position / m_max);
+    if (const int filled = filledWidth(); filled > 0)
         painter.fillRect(QRect(0, 0, filled, height()), m_bar);
-    }
     // A thin outline keeps the empty bar visible on a background of its own colour.
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));

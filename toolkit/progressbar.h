@@ -34,6 +34,7 @@ protected:
 
 private:
     void moveTo(int position);
+    int filledWidth() const; // pixels
 
     int m_max = 100;
     int m_position = 0;

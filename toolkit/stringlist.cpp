@@ -1,8 +1,12 @@
 #include "stringlist.h"
 
-#include "collation.h"
 #include "error.h"
 #include "text.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
 
 namespace Toolkit {
 
@@ -14,20 +18,60 @@ void TStringList::Clear()
 
 bool TStringList::InOrder::operator()(const Item &a, const Item &b) const
 {
-    return Collation::compare(a.shown, b.shown) < 0;
+    return a.key.compare(b.key) < 0;
 }
 
 bool TStringList::Add(const QByteArray &text)
 {
-    const bool added = m_items.insert(Item{text, decodeText(text)}).second;
+    const bool added = m_items.insert(Item{text, CollationKey(decodeText(text))}).second;
     if (added)
         m_index.clear();
     return added;
 }
 
+void TStringList::AddAll(const QByteArrayList &texts)
+{
+    if (!m_items.empty()) {
+        for (const QByteArray &text : texts)
+            Add(text);
+        return;
+    }
+    // A text met again byte for byte is dropped before its key is worked out: the variants of
+    // a music give its name once per file.
+    QSet<QByteArray> seen;
+    seen.reserve(texts.size());
+    std::vector<Item> fresh;
+    fresh.reserve(size_t(texts.size()));
+    for (const QByteArray &text : texts) {
+        if (seen.contains(text))
+            continue;
+        seen.insert(text);
+        fresh.push_back(Item{text, CollationKey(decodeText(text))});
+    }
+    // Sorted as positions, which move cheaper than items. Equal texts keep the order they came
+    // in, so the first of each run is the one Add() would have kept.
+    std::vector<int> order(fresh.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return InOrder()(fresh[size_t(a)], fresh[size_t(b)]); });
+    const Item *last = nullptr;
+    for (int i : order) {
+        Item &item = fresh[size_t(i)];
+        if (last && last->key.compare(item.key) == 0)
+            continue;
+        last = &*m_items.insert(m_items.end(), std::move(item));
+    }
+    m_index.clear();
+}
+
 const QByteArray &TStringList::Strings(int index) const
 {
     return item(index).text;
+}
+
+const CollationKey &TStringList::Keys(int index) const
+{
+    return item(index).key;
 }
 
 const TStringList::Item &TStringList::item(int index) const

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "collation.h"
+
 #include <QByteArray>
-#include <QString>
+#include <QByteArrayList>
 
 #include <set>
 #include <vector>
@@ -17,15 +19,19 @@ public:
     void Clear();
     // Adds the text at its sorted place; returns false for a duplicate.
     bool Add(const QByteArray &text);
+    // Adds the texts as Add() would one after the other, sorting them all at once.
+    void AddAll(const QByteArrayList &texts);
     int Count() const { return int(m_items.size()); }
     // Raises a ListIndexError outside 0..Count()-1.
     const QByteArray &Strings(int index) const;
+    // The collation key of Strings(index), for a sorted list box that takes the texts over.
+    const CollationKey &Keys(int index) const;
 
 private:
     struct Item
     {
         QByteArray text;
-        QString shown; // decoded once, compared many times
+        CollationKey key; // worked out once, compared many times
     };
     struct InOrder
     {

@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <QScopedValueRollback>
 #include <QTreeWidgetItemIterator>
 
 namespace Toolkit {
@@ -42,17 +43,80 @@ TTreeView::TTreeView(QWidget *parent)
             });
     connect(this, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *node) { Q_EMIT Expanded(node); });
+
+    // Nodes removed, moved, sorted or inserted through QTreeWidget's own API: the index of
+    // children no longer tells the first match. Told both before and after, so that a look-up
+    // made in between, by a slot of someone else, cannot keep a node that is going.
+    QAbstractItemModel *m = model();
+    const auto forget = [this] { forgetChildren(); };
+    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(m, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+    connect(m, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    connect(m, &QAbstractItemModel::modelReset, this, forget);
+    connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    connect(m, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(m, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!m_adding || first != last
+                    || itemFromIndex(model()->index(first, 0, parent)) != m_adding)
+                    forgetChildren();
+            });
+}
+
+TTreeView::~TTreeView()
+{
+    // The base class empties the model after this class's members are gone.
+    model()->disconnect(this);
 }
 
 TTreeNode *TTreeView::AddChild(TTreeNode *parent, const QByteArray &text)
 {
     auto *node = new Node(text);
-    if (parent)
-        parent->addChild(node);
-    else
-        addTopLevelItem(node);
+    {
+        const QScopedValueRollback<TTreeNode *> adding(m_adding, node);
+        if (parent)
+            parent->addChild(node);
+        else
+            addTopLevelItem(node);
+    }
     ++m_count;
+    // Appended after every node with the same parent, it is the first of its text only when
+    // no other comes before it. A node added below one that is not in this tree is not in the
+    // walk either.
+    if (m_childrenKnown && node->treeWidget() == this)
+        indexChild(node);
     return node;
+}
+
+TTreeNode *TTreeView::FindChild(TTreeNode *parent, const QByteArray &text) const
+{
+    if (!m_childrenKnown)
+        indexAll();
+    return m_children.value(ChildKey{parent, text}, nullptr);
+}
+
+void TTreeView::forgetChildren()
+{
+    m_children.clear();
+    m_childrenKnown = false;
+}
+
+void TTreeView::indexChild(TTreeNode *node) const
+{
+    // The first one stays.
+    ChildKey key{node->parent(), Text(node)};
+    if (!m_children.contains(key))
+        m_children.insert(std::move(key), node);
+}
+
+void TTreeView::indexAll() const
+{
+    m_children.clear();
+    for (QTreeWidgetItemIterator it(const_cast<TTreeView *>(this)); *it; ++it)
+        indexChild(*it);
+    m_childrenKnown = true;
 }
 
 const QByteArray &TTreeView::Text(const TTreeNode *node)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QTreeWidget>
 
 namespace Toolkit {
@@ -18,8 +19,13 @@ class TTreeView : public QTreeWidget
     Q_OBJECT
 public:
     explicit TTreeView(QWidget *parent = nullptr);
+    ~TTreeView() override;
 
     TTreeNode *AddChild(TTreeNode *parent, const QByteArray &text);
+    // The first node in depth-first order whose parent is parent (none: a root) and whose text
+    // is text, byte for byte; none when there is none. Found through an index, at the cost of
+    // a hash lookup whatever the size of the tree.
+    TTreeNode *FindChild(TTreeNode *parent, const QByteArray &text) const;
     // The node's text as it was added; empty for no node.
     static const QByteArray &Text(const TTreeNode *node);
     // Every node in depth-first order, roots in the order they were added.
@@ -38,7 +44,27 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    struct ChildKey
+    {
+        const TTreeNode *parent;
+        QByteArray text;
+        bool operator==(const ChildKey &other) const = default;
+        friend size_t qHash(const ChildKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.parent, key.text);
+        }
+    };
+    void forgetChildren();
+    void indexChild(TTreeNode *node) const;
+    void indexAll() const;
+
     int m_count = 0;
+    // The first node of each parent and text. Nodes that AddChild appends come last in that
+    // order, and are indexed as they come; any other change to the tree has it rebuilt from a
+    // walk at the next look-up.
+    mutable QHash<ChildKey, TTreeNode *> m_children;
+    mutable bool m_childrenKnown = true;
+    TTreeNode *m_adding = nullptr; // the node AddChild is inserting
 };
 
 } // namespace Toolkit

@@ -26,25 +26,35 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
+using Audio::MediaMode;
 using Audio::TMediaPlayer;
 
 namespace {
 
 constexpr int Rate = 48000;
+constexpr int Rounds = 10;
 const QByteArray Folder = "Valses/";
 const QByteArray Music = "Valse";
 
 // CPU of the whole process (every thread: the audio server's client and Qt's own included) per
-// second of wall time, while the event loop runs for ms.
-double cpuPerSecond(int ms)
+// second of wall time while the event loop runs, one sample a second for `seconds`; a second
+// in which `still()` no longer held is no sample of what was meant.
+std::vector<double> cpuPerSecond(int seconds, const std::function<bool()> &still)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    const double c0 = ownCpuMs(), t0 = nowMs();
-    loop.exec();
-    return (ownCpuMs() - c0) / ((nowMs() - t0) / 1000.0);
+    std::vector<double> samples;
+    for (int i = 0; i < seconds; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        const double c0 = ownCpuMs(), t0 = nowMs();
+        loop.exec();
+        if (still())
+            samples.push_back((ownCpuMs() - c0) / ((nowMs() - t0) / 1000.0));
+    }
+    return samples;
 }
 
 std::unique_ptr<TForm1> openWindow()
@@ -74,92 +84,83 @@ QPoint backgroundPoint(TForm1 &form)
 // The cost of the tick: the window idle, and playing, against the player alone playing.
 void benchTicks(int seconds)
 {
-    const int ms = seconds * 1000;
-    double alone = 0;
+    std::vector<double> alone;
     {
         TMediaPlayer player;
         player.setFileName(Folder + Music + ".wav");
         player.Open();
         spin(300);
         player.Play();
-        alone = cpuPerSecond(ms);
+        alone = cpuPerSecond(seconds, [&] { return player.Mode() == MediaMode::Playing; });
         player.Stop();
         player.Close();
     }
     auto form = openWindow();
     int ticks = 0;
     QObject::connect(form->Timer, &QTimer::timeout, [&] { ++ticks; });
-    const double idle = cpuPerSecond(ms);
+    const auto idle = cpuPerSecond(seconds, [] { return !Unit1::Joue; });
     const int idleTicks = std::exchange(ticks, 0);
     form->FormClick(form.get());
-    const bool played = Unit1::Joue;
-    const double playing = cpuPerSecond(ms);
+    const auto playing = cpuPerSecond(seconds, [] { return Unit1::Joue; });
     const int playingTicks = ticks;
     form->FormClick(form.get());
     Audio::shutdownAudio();
     form.reset();
-    if (!played) {
-        std::printf("ticks: the window did not play\n");
-        return;
-    }
 
-    const double perTick = (playing - alone) * 1000.0 / (playingTicks / double(seconds));
-    std::printf("CPU per second over %d s: window playing %.2f ms (%d ticks), window idle %.2f ms "
-                "(%d ticks), player alone playing %.2f ms; one tick while playing costs about "
-                "%.0f us more than playing alone, one idle tick %.0f us\n",
-                seconds, playing, playingTicks, idle, idleTicks, alone, perTick,
-                idle * 1000.0 / (idleTicks / double(seconds)));
-    tableRow("window: CPU per second while playing", playing, "ms", "the player alone playing",
-             alone, Aim::RatioAtMost, 2.0);
-    tableRow("window: CPU per second while idle", idle, "ms", "the player alone playing", alone,
+    const Figure a = meanOf(playing, seconds), b = meanOf(idle, seconds),
+                 c = meanOf(alone, seconds);
+    std::printf("CPU per second, mean of %d one-second spans: window playing %.2f ms (%d spans, "
+                "%d ticks), window idle %.2f ms (%d spans, %d ticks), player alone playing %.2f ms "
+                "(%d spans); one tick while playing costs about %.0f us more than playing alone\n",
+                seconds, a.value, a.samples, playingTicks, b.value, b.samples, idleTicks, c.value,
+                c.samples, (a.value - c.value) * 1000.0 / (playingTicks / double(seconds)));
+    tableRow("window: CPU per second while playing", a, "ms", "the player alone playing", c,
+             Aim::RatioAtMost, 2.0);
+    tableRow("window: CPU per second while idle", b, "ms", "the player alone playing", c,
              Aim::ValueAtMost, 1.0);
 }
 
 // Click to sound: a click on the window's background until the music's first frame is heard,
-// against Open + Play of the player alone.
+// against Open + Play of the player alone. Each round begins on a silent sink and ends when the
+// sound is heard, however long a busy machine makes either take.
 void benchClick()
 {
     Monitor monitor(Monitor::defaultSink());
-    if (!monitor.waitForSound()) {
+    if (!monitor.waitForSound())
         std::printf("click: the monitor recorded nothing\n");
-        return;
-    }
     auto form = openWindow();
     const QPoint at = backgroundPoint(*form);
     TMediaPlayer player;
     std::vector<double> window, alone;
     int missed = 0;
-    for (int round = 0; round < 10; ++round) {
-        spin(300, [&] { monitor.pump(); });
+    for (int round = 0; round < Rounds; ++round) {
+        monitor.waitForQuiet();
         double t0 = nowMs();
         QTest::mouseClick(form.get(), Qt::LeftButton, {}, at);
         const bool started = Unit1::Joue;
-        spin(400, [&] { monitor.pump(); });
+        const auto heard = monitor.waitForFirstSound(t0);
         QTest::mouseClick(form.get(), Qt::LeftButton, {}, at);
         missed += !started || Unit1::Joue;
-        spin(300, [&] { monitor.pump(); });
-        if (const double delay = monitor.delayToFirstSound(t0); started && delay >= 0)
-            window.push_back(delay);
+        if (started && heard)
+            window.push_back(*heard);
 
+        monitor.waitForQuiet();
         t0 = nowMs();
         player.setFileName(Folder + Music + ".wav");
         player.Open();
         player.Play();
-        spin(400, [&] { monitor.pump(); });
+        if (const auto delay = monitor.waitForFirstSound(t0))
+            alone.push_back(*delay);
         player.Stop();
         player.Close();
-        spin(300, [&] { monitor.pump(); });
-        if (const double delay = monitor.delayToFirstSound(t0); delay >= 0)
-            alone.push_back(delay);
     }
     Audio::shutdownAudio();
     form.reset();
-    const double a = percentile(window, 0.5), b = percentile(alone, 0.5);
-    std::printf("click to the first frame at the monitor, median: window %.1f ms (%zu of 10 "
-                "rounds, %d clicks missed), player alone Open + Play %.1f ms (%zu rounds)\n",
-                a, window.size(), missed, b, alone.size());
-    if (window.empty() || alone.empty())
-        return;
+    const Figure a = medianOf(window, Rounds), b = medianOf(alone, Rounds);
+    std::printf("click to the first frame at the monitor, median: window %.1f ms (%d of %d rounds "
+                "heard: %s; %d clicks missed), player alone Open + Play %.1f ms (%d of %d: %s)\n",
+                a.value, a.samples, Rounds, listed(window).c_str(), missed, b.value, b.samples,
+                Rounds, listed(alone).c_str());
     tableRow("window: click to the first frame at the monitor", a, "ms",
              "the player alone: Open + Play", b, Aim::ExcessAtMost, 10.0);
 }
@@ -195,5 +196,5 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     Audio::shutdownAudio();
-    return 0;
+    return finish();
 }

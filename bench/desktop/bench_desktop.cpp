@@ -107,23 +107,24 @@ void benchStartup(const Run &run)
         if (b.ms >= 0 && b.maximised)
             theirs.push_back(b.ms);
     }
-    const double a = percentile(ours, 0.5), b = percentile(theirs, 0.5);
-    std::printf("start-up to the first painted maximised window, median: velmaro %.0f ms (%zu of "
-                "%d), an empty Qt Widgets window %.0f ms (%zu of %d); %d windows not maximised\n",
-                a, ours.size(), Rounds, b, theirs.size(), Rounds, unmaximised);
-    if (ours.empty() || theirs.empty())
-        return;
+    const Figure a = medianOf(ours, Rounds), b = medianOf(theirs, Rounds);
+    std::printf("start-up to the first painted maximised window, median: velmaro %.0f ms (%d of "
+                "%d: %s), an empty Qt Widgets window %.0f ms (%d of %d: %s); %d windows not "
+                "maximised\n",
+                a.value, a.samples, Rounds, listed(ours).c_str(), b.value, b.samples, Rounds,
+                listed(theirs).c_str(), unmaximised);
     tableRow("desktop: start-up to the first painted maximised window", a, "ms",
              "an empty Qt Widgets window", b, Aim::ExcessAtMost, 100.0);
 }
 
 struct Usage
 {
-    double cpuPerSecond = -1; // ms of CPU per second of wall time
+    std::vector<double> cpuPerSecond; // ms of CPU in each second of wall time
     double rssMb = -1; // the highest resident size seen
 };
 
-// Waits for the sound of a play begun at `since`, then measures the process for seconds.
+// Waits for the sound of a play begun at `since`, then measures the process for seconds, one
+// sample of CPU a second; a second in which the sound stopped is no sample.
 Usage measurePlaying(Monitor &monitor, pid_t pid, double since, int seconds, const char *who)
 {
     Usage u;
@@ -137,23 +138,26 @@ Usage measurePlaying(Monitor &monitor, pid_t pid, double since, int seconds, con
     }
     spin(1000, [&] { monitor.pump(); });
     long rss = 0;
-    const double c0 = processCpuMs(pid), t0 = nowMs();
-    double nextSample = t0;
-    while (nowMs() < t0 + seconds * 1000.0) {
-        if (nowMs() >= nextSample) {
-            rss = std::max(rss, processRssKb(pid));
-            nextSample += 200;
+    for (int i = 0; i < seconds; ++i) {
+        const double c0 = processCpuMs(pid), t0 = nowMs();
+        double nextSample = t0;
+        while (nowMs() < t0 + 1000.0) {
+            if (nowMs() >= nextSample) {
+                rss = std::max(rss, processRssKb(pid));
+                nextSample += 200;
+            }
+            monitor.pump(20);
         }
-        monitor.pump(20);
+        const double c1 = processCpuMs(pid), t1 = nowMs();
+        // It must still be playing at the end of the second.
+        if (c0 < 0 || c1 < 0 || monitor.firstSound(monitor.frameAtTime(t1 - 200)) < 0) {
+            std::printf("playing: %s fell silent during second %d of the measurement\n", who, i);
+            continue;
+        }
+        u.cpuPerSecond.push_back((c1 - c0) / ((t1 - t0) / 1000.0));
     }
-    const double c1 = processCpuMs(pid), t1 = nowMs();
-    // It must still be playing at the end of the span.
-    if (monitor.firstSound(monitor.frameAtTime(t1 - 200)) < 0) {
-        std::printf("playing: %s fell silent during the measurement\n", who);
-        return u;
-    }
-    u.cpuPerSecond = (c1 - c0) / ((t1 - t0) / 1000.0);
-    u.rssMb = double(rss) / 1024.0;
+    if (!u.cpuPerSecond.empty())
+        u.rssMb = double(rss) / 1024.0;
     return u;
 }
 
@@ -174,15 +178,15 @@ Usage playVelmaro(const Run &run, Monitor &monitor, int seconds)
     const QMargins frame = run.desktop.frameExtents(window);
     const auto places = Unit1::layoutFor(client.width() + frame.left() + frame.right(),
                                          client.height() + frame.top() + frame.bottom());
-    const auto &tree = places[size_t(Unit1::Placed::Repertoires)];
-    const auto &list = places[size_t(Unit1::Placed::Fichiers)];
+    const QRect tree = places.Repertoires;
+    const QRect list = places.Fichiers;
     const QPoint origin = client.topLeft();
-    clickAt(run, origin + QPoint(tree.left + 40, tree.top + 10));
+    clickAt(run, origin + QPoint(tree.x() + 40, tree.y() + 10));
     spin(300, [&] { monitor.pump(); });
-    clickAt(run, origin + QPoint(list.left + 20, list.top + 10));
+    clickAt(run, origin + QPoint(list.x() + 20, list.y() + 10));
     spin(300, [&] { monitor.pump(); });
     const double clicked = nowMs();
-    clickAt(run, origin + QPoint(tree.left + tree.width + 4, tree.top + 60));
+    clickAt(run, origin + QPoint(tree.right() + 5, tree.y() + 60));
     const Usage u = measurePlaying(monitor, pid, clicked, seconds, "velmaro");
     end(pid);
     return u;
@@ -200,27 +204,26 @@ Usage playQmmp(const Run &run, Monitor &monitor, int seconds)
 
 void benchPlaying(const Run &run, int seconds)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("qmmp")).isEmpty()) {
+    // Whatever fails, the rows are printed: a figure that could not be taken says so.
+    const bool qmmp = !QStandardPaths::findExecutable(QStringLiteral("qmmp")).isEmpty();
+    if (!qmmp)
         std::printf("playing: no qmmp (scripts/install-deps.sh --bench installs it)\n");
-        return;
-    }
     Monitor monitor(Monitor::defaultSink());
-    if (!monitor.waitForSound()) {
+    if (!monitor.waitForSound())
         std::printf("playing: the monitor recorded nothing\n");
-        return;
-    }
     const Usage ours = playVelmaro(run, monitor, seconds);
     spin(500, [&] { monitor.pump(); });
-    const Usage theirs = playQmmp(run, monitor, seconds);
-    std::printf("while playing the same file for %d s on the desktop: velmaro %.2f ms CPU per s, "
-                "%.1f MB resident; qmmp %.2f ms CPU per s, %.1f MB resident\n",
-                seconds, ours.cpuPerSecond, ours.rssMb, theirs.cpuPerSecond, theirs.rssMb);
-    if (ours.cpuPerSecond < 0 || theirs.cpuPerSecond < 0)
-        return;
-    tableRow("desktop: CPU per second while playing", ours.cpuPerSecond, "ms", "qmmp, same file",
-             theirs.cpuPerSecond, Aim::RatioAtMost, 1.0);
-    tableRow("desktop: resident memory while playing", ours.rssMb, "MB", "qmmp, same file",
-             theirs.rssMb, Aim::RatioAtMost, 1.0);
+    const Usage theirs = qmmp ? playQmmp(run, monitor, seconds) : Usage{};
+    const Figure a = meanOf(ours.cpuPerSecond, seconds), b = meanOf(theirs.cpuPerSecond, seconds);
+    std::printf("while playing the same file on the desktop, mean of %d one-second spans: "
+                "velmaro %.2f ms CPU per s (%d spans: %s), %.1f MB resident; qmmp %.2f ms CPU per "
+                "s (%d spans: %s), %.1f MB resident\n",
+                seconds, a.value, a.samples, listed(ours.cpuPerSecond).c_str(), ours.rssMb, b.value,
+                b.samples, listed(theirs.cpuPerSecond).c_str(), theirs.rssMb);
+    tableRow("desktop: CPU per second while playing", a, "ms", "qmmp, same file", b,
+             Aim::RatioAtMost, 1.0);
+    tableRow("desktop: resident memory while playing", single(ours.rssMb, ours.rssMb >= 0), "MB",
+             "qmmp, same file", single(theirs.rssMb, theirs.rssMb >= 0), Aim::RatioAtMost, 1.0);
 }
 
 } // namespace
@@ -263,5 +266,5 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsSet("VELMARO_BENCH_KEEP"))
         work.setAutoRemove(false), std::printf("files kept in %s\n", root.constData());
-    return 0;
+    return finish();
 }

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -56,12 +57,35 @@ void spin(double ms, const std::function<void()> &step)
     }
 }
 
+bool spinUntil(double timeoutMs, const std::function<bool()> &done)
+{
+    const double end = nowMs() + timeoutMs;
+    while (!done()) {
+        if (nowMs() >= end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+std::string listed(const std::vector<double> &values)
+{
+    std::string out;
+    for (const double v : values) {
+        char one[32];
+        std::snprintf(one, sizeof one, out.empty() ? "%.1f" : " %.1f", v);
+        out += one;
+    }
+    return out;
 }
 
 double ownCpuMs()
@@ -76,6 +100,20 @@ double childrenCpuMs()
     rusage u{};
     getrusage(RUSAGE_CHILDREN, &u);
     return msOf(u);
+}
+
+long ownWakeups()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
+long childrenWakeups()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return u.ru_nvcsw;
 }
 
 double processCpuMs(int pid)

@@ -69,6 +69,32 @@ qsizetype Monitor::firstSound(qsizetype from) const
     return -1;
 }
 
+std::optional<double> Monitor::delayToFirstSound(double t0) const
+{
+    const qsizetype first = firstSound(frameAtTime(t0) - Rate / 10);
+    if (first < 0)
+        return std::nullopt;
+    return timeOf(first) - t0;
+}
+
+std::optional<double> Monitor::waitForFirstSound(double t0, int timeoutMs)
+{
+    spinUntil(timeoutMs, [&] {
+        pump();
+        return delayToFirstSound(t0).has_value();
+    });
+    return delayToFirstSound(t0);
+}
+
+bool Monitor::waitForQuiet(int quietMs, int timeoutMs)
+{
+    const qsizetype span = qsizetype(quietMs) * Rate / 1000;
+    return spinUntil(timeoutMs, [&] {
+        pump();
+        return frames() >= span && firstSound(frames() - span) < 0;
+    });
+}
+
 std::vector<double> Monitor::deliveryDelays() const
 {
     std::vector<double> d;

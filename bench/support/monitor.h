@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,13 +39,15 @@ public:
     qsizetype frameAtTime(double t) const { return qsizetype((t - m_origin) * Rate / 1000.0); }
     // The first frame at or after `from` that is not silent, or -1.
     qsizetype firstSound(qsizetype from) const;
-    // Milliseconds from t0 to the first sound heard since shortly (0.1 s) before it, or -1 when
-    // nothing was heard.
-    double delayToFirstSound(double t0) const
-    {
-        const qsizetype first = firstSound(frameAtTime(t0) - Rate / 10);
-        return first >= 0 ? timeOf(first) - t0 : -1;
-    }
+    // Milliseconds from t0 to the first sound heard since shortly (0.1 s) before it, or nothing
+    // when nothing was heard. The null sink renders a little ahead of the clock, so a sound
+    // can map a few milliseconds before the t0 that began it: a negative delay is a delay.
+    std::optional<double> delayToFirstSound(double t0) const;
+    // Runs the event loop and records until a sound begun at t0 is heard, at most timeoutMs.
+    std::optional<double> waitForFirstSound(double t0, int timeoutMs = 5000);
+    // Runs the event loop and records until the last quietMs recorded are silent, at most
+    // timeoutMs: a round then begins with nothing left of the one before.
+    bool waitForQuiet(int quietMs = 200, int timeoutMs = 5000);
     // How late the chunks came after the best estimate: the mapping's own uncertainty.
     std::vector<double> deliveryDelays() const;
 

@@ -5,13 +5,13 @@
 
 #include <app/unit1.h>
 #include <audio/mediaplayer.h>
-#include <audio/virtualoutput.h>
 #include <cues/cuecursor.h>
 #include <toolkit/edit.h>
 #include <toolkit/label.h>
 #include <toolkit/progressbar.h>
 
 #include <fixture.h>
+#include <virtualoutput.h>
 #include <wavfile.h>
 
 #include <QTest>
@@ -37,12 +37,10 @@ public:
         }
         for (const auto &t : texts)
             tree.add(t.first, t.second);
-        form = std::make_unique<TForm1>();
-        form->Timer->stop();
-        delete form->MediaPlayer;
         auto virtualOutput = std::make_unique<Audio::VirtualAudioOutput>();
         output = virtualOutput.get();
-        form->MediaPlayer = new Audio::TMediaPlayer(std::move(virtualOutput), form.get());
+        form = std::make_unique<TForm1>(std::move(virtualOutput));
+        form->Timer->stop();
         form->setWindowState(Qt::WindowNoState);
         form->resize(1100, 700);
         form->show();

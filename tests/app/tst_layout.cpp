@@ -15,84 +15,48 @@
 #include <QApplication>
 #include <QTest>
 
-using Unit1::Placed;
-using Unit1::Placement;
+using Unit1::Layout;
 
-Q_DECLARE_METATYPE(Placement)
+Q_DECLARE_METATYPE(Layout)
 
 namespace {
 
-// Rows of (window size, control, expected place), worked out by hand.
-void addRows(int w, int h, const std::array<Placement, Unit1::PlacedCount> &expected)
+// Every control's place, one by one, so that a failure names the control.
+void compareLayouts(const Layout &actual, const Layout &expected)
 {
-    static const char *const names[] = {"LabelHorloge",
-                                        "ButtonDebut",
-                                        "UpDownDebut",
-                                        "ButtonDefaut",
-                                        "ButtonTemps",
-                                        "ProgressBar",
-                                        "Label_Joue",
-                                        "Repertoires",
-                                        "Edit_repertoire",
-                                        "Fichiers",
-                                        "Edit_fichiers",
-                                        "ListBoxVitesse",
-                                        "Label_Nom_de_la_musique"};
-    for (int i = 0; i < Unit1::PlacedCount; ++i)
-        QTest::addRow("%dx%d %s", w, h, names[i]) << w << h << i << expected[size_t(i)];
+    QCOMPARE(actual.LabelHorloge, expected.LabelHorloge);
+    QCOMPARE(actual.ButtonDebut, expected.ButtonDebut);
+    QCOMPARE(actual.UpDownDebut, expected.UpDownDebut);
+    QCOMPARE(actual.ButtonDefaut, expected.ButtonDefaut);
+    QCOMPARE(actual.ButtonTemps, expected.ButtonTemps);
+    QCOMPARE(actual.ProgressBar, expected.ProgressBar);
+    QCOMPARE(actual.Label_Joue, expected.Label_Joue);
+    QCOMPARE(actual.Repertoires, expected.Repertoires);
+    QCOMPARE(actual.Edit_repertoire, expected.Edit_repertoire);
+    QCOMPARE(actual.Fichiers, expected.Fichiers);
+    QCOMPARE(actual.Edit_fichiers, expected.Edit_fichiers);
+    QCOMPARE(actual.ListBoxVitesse, expected.ListBoxVitesse);
+    QCOMPARE(actual.Label_Nom_de_la_musique, expected.Label_Nom_de_la_musique);
 }
 
-void layoutRows()
+// Where the window's controls stand.
+Layout shownLayout(const TForm1 &form)
 {
-    QTest::addColumn<int>("w");
-    QTest::addColumn<int>("h");
-    QTest::addColumn<int>("control");
-    QTest::addColumn<Placement>("expected");
-    // The normal placement.
-    addRows(668, 521,
-            {{{506, 16, 130, 45},
-              {572, 94, 56, 24},
-              {628, 94, 17, 24},
-              {572, 62, 72, 24},
-              {572, 30, 72, 24},
-              {8, 126, 636, 32},
-              {8, 102, 636, 16},
-              {8, 206, 153, 267},
-              {8, 166, 314, 32},
-              {169, 206, 153, 267},
-              {330, 166, 314, 32},
-              {330, 206, 314, 267},
-              {8, 8, 644, 86}}});
-    // Maximised on a 1936 by 1056 outer size.
-    addRows(1936, 1056,
-            {{{1774, 16, 130, 45},
-              {1840, 228, 56, 24},
-              {1896, 228, 17, 24},
-              {1840, 196, 72, 24},
-              {1840, 164, 72, 24},
-              {8, 260, 1904, 32},
-              {8, 236, 1904, 16},
-              {8, 340, 470, 668},
-              {8, 300, 948, 32},
-              {486, 340, 470, 668},
-              {964, 300, 948, 32},
-              {964, 340, 948, 668},
-              {8, 8, 1912, 220}}});
-    // A tiny window: sizes go negative and divisions truncate toward zero.
-    addRows(10, 30,
-            {{{-152, 16, 130, 45},
-              {-86, -28, 56, 24},
-              {-30, -28, 17, 24},
-              {-86, -60, 72, 24},
-              {-86, -92, 72, 24},
-              {8, 4, -22, 32},
-              {8, -20, -22, 16},
-              {8, 84, -11, -102},
-              {8, 44, -15, 32},
-              {5, 84, -12, -102},
-              {1, 44, -15, 32},
-              {1, 84, -15, -102},
-              {8, 8, -14, -36}}});
+    return {
+        .LabelHorloge = form.LabelHorloge->geometry(),
+        .ButtonDebut = form.ButtonDebut->geometry(),
+        .UpDownDebut = form.UpDownDebut->geometry(),
+        .ButtonDefaut = form.ButtonDefaut->geometry(),
+        .ButtonTemps = form.ButtonTemps->geometry(),
+        .ProgressBar = form.ProgressBar->geometry(),
+        .Label_Joue = form.Label_Joue->geometry(),
+        .Repertoires = Unit1::Repertoires->geometry(),
+        .Edit_repertoire = form.Edit_repertoire->geometry(),
+        .Fichiers = Unit1::Fichiers->geometry(),
+        .Edit_fichiers = form.Edit_fichiers->geometry(),
+        .ListBoxVitesse = form.ListBoxVitesse->geometry(),
+        .Label_Nom_de_la_musique = form.Label_Nom_de_la_musique->geometry(),
+    };
 }
 
 } // namespace
@@ -103,18 +67,64 @@ class tst_Layout : public QObject
 private Q_SLOTS:
     void init() { Unit1::resetState(); }
 
-    void formulas_data() { layoutRows(); }
+    // Places worked out by hand: left, top, width, height.
+    void formulas_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<Layout>("expected");
+        QTest::newRow("normal placement 668x521")
+            << 668 << 521
+            << Layout{.LabelHorloge = {506, 16, 130, 45},
+                      .ButtonDebut = {572, 94, 56, 24},
+                      .UpDownDebut = {628, 94, 17, 24},
+                      .ButtonDefaut = {572, 62, 72, 24},
+                      .ButtonTemps = {572, 30, 72, 24},
+                      .ProgressBar = {8, 126, 636, 32},
+                      .Label_Joue = {8, 102, 636, 16},
+                      .Repertoires = {8, 206, 153, 267},
+                      .Edit_repertoire = {8, 166, 314, 32},
+                      .Fichiers = {169, 206, 153, 267},
+                      .Edit_fichiers = {330, 166, 314, 32},
+                      .ListBoxVitesse = {330, 206, 314, 267},
+                      .Label_Nom_de_la_musique = {8, 8, 644, 86}};
+        QTest::newRow("maximised 1936x1056")
+            << 1936 << 1056
+            << Layout{.LabelHorloge = {1774, 16, 130, 45},
+                      .ButtonDebut = {1840, 228, 56, 24},
+                      .UpDownDebut = {1896, 228, 17, 24},
+                      .ButtonDefaut = {1840, 196, 72, 24},
+                      .ButtonTemps = {1840, 164, 72, 24},
+                      .ProgressBar = {8, 260, 1904, 32},
+                      .Label_Joue = {8, 236, 1904, 16},
+                      .Repertoires = {8, 340, 470, 668},
+                      .Edit_repertoire = {8, 300, 948, 32},
+                      .Fichiers = {486, 340, 470, 668},
+                      .Edit_fichiers = {964, 300, 948, 32},
+                      .ListBoxVitesse = {964, 340, 948, 668},
+                      .Label_Nom_de_la_musique = {8, 8, 1912, 220}};
+        // Sizes go negative and divisions truncate toward zero.
+        QTest::newRow("tiny 10x30") << 10 << 30
+                                    << Layout{.LabelHorloge = {-152, 16, 130, 45},
+                                              .ButtonDebut = {-86, -28, 56, 24},
+                                              .UpDownDebut = {-30, -28, 17, 24},
+                                              .ButtonDefaut = {-86, -60, 72, 24},
+                                              .ButtonTemps = {-86, -92, 72, 24},
+                                              .ProgressBar = {8, 4, -22, 32},
+                                              .Label_Joue = {8, -20, -22, 16},
+                                              .Repertoires = {8, 84, -11, -102},
+                                              .Edit_repertoire = {8, 44, -15, 32},
+                                              .Fichiers = {5, 84, -12, -102},
+                                              .Edit_fichiers = {1, 44, -15, 32},
+                                              .ListBoxVitesse = {1, 84, -15, -102},
+                                              .Label_Nom_de_la_musique = {8, 8, -14, -36}};
+    }
     void formulas()
     {
         QFETCH(int, w);
         QFETCH(int, h);
-        QFETCH(int, control);
-        QFETCH(Placement, expected);
-        const Placement p = Unit1::layoutFor(w, h)[size_t(control)];
-        QCOMPARE(p.left, expected.left);
-        QCOMPARE(p.top, expected.top);
-        QCOMPARE(p.width, expected.width);
-        QCOMPARE(p.height, expected.height);
+        QFETCH(Layout, expected);
+        compareLayouts(Unit1::layoutFor(w, h), expected);
     }
 
     // The window lays its controls out from its outer size, frame included.
@@ -134,24 +144,7 @@ private Q_SLOTS:
         showAtOuterSize(form, w, h);
         QTRY_COMPARE(form.outerWidth(), w);
         QCOMPARE(form.outerHeight(), h);
-        const auto places = Unit1::layoutFor(w, h);
-        const QWidget *controls[] = {form.LabelHorloge,
-                                     form.ButtonDebut,
-                                     form.UpDownDebut,
-                                     form.ButtonDefaut,
-                                     form.ButtonTemps,
-                                     form.ProgressBar,
-                                     form.Label_Joue,
-                                     Unit1::Repertoires,
-                                     form.Edit_repertoire,
-                                     Unit1::Fichiers,
-                                     form.Edit_fichiers,
-                                     form.ListBoxVitesse,
-                                     form.Label_Nom_de_la_musique};
-        for (int i = 0; i < Unit1::PlacedCount; ++i) {
-            const Placement &p = places[size_t(i)];
-            QCOMPARE(controls[i]->geometry(), QRect(p.left, p.top, p.width, p.height));
-        }
+        compareLayouts(shownLayout(form), Unit1::layoutFor(w, h));
     }
 };
 

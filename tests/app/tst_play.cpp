@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 
 using namespace Unit1;
@@ -28,6 +29,43 @@ QColor pixel(QWidget *w)
 {
     return w->grab().toImage().pixelColor(w->width() - 2, w->height() / 2);
 }
+
+using Paints = QList<QPair<QString, QRect>>; // what was painted, and where
+
+// The paintings of the window's controls and of the window itself.
+class PaintLog : public QObject
+{
+public:
+    explicit PaintLog(QWidget *window)
+        : m_window(window)
+    {
+        QApplication::processEvents();
+        qApp->installEventFilter(this);
+    }
+    // What was painted since the last call, once the pending paintings have been done.
+    Paints take()
+    {
+        QApplication::processEvents();
+        return std::exchange(m_paints, {});
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()
+            && static_cast<QWidget *>(o)->window() == m_window) {
+            const QString name = o->objectName().isEmpty()
+                ? QString::fromLatin1(o->metaObject()->className())
+                : o->objectName();
+            m_paints.append({name, static_cast<QPaintEvent *>(e)->rect()});
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    Paints m_paints;
+};
 
 } // namespace
 
@@ -76,6 +114,38 @@ private Q_SLOTS:
             QCOMPARE(f.form->ProgressBar->Position(), at);
             QCOMPARE(f.form->Label_Nom_de_la_musique->text(), title);
         }
+    }
+
+    // A tick that changes nothing on the screen paints nothing; one that fills more of the bar
+    // paints the newly filled columns only. A 30 s music on the 1000-pixel bar: 30 ms a pixel.
+    void quietTicks_data()
+    {
+        QTest::addColumn<QList<int>>("ticks"); // how far each tick moves the music, in ms
+        QTest::addColumn<Paints>("lastPaints"); // what the last of them paints
+        QTest::newRow("a third of a pixel") << QList<int>{10} << Paints{};
+        QTest::newRow("two thirds") << QList<int>{10, 10} << Paints{};
+        QTest::newRow("the first pixel filled")
+            << QList<int>{10, 10, 10} << Paints{{"ProgressBar", QRect(0, 0, 1, 32)}};
+        QTest::newRow("a tick of 100 ms from 30 ms")
+            << QList<int>{30, 100} << Paints{{"ProgressBar", QRect(1, 0, 3, 32)}};
+        QTest::newRow("a millisecond at a time within one pixel")
+            << QList<int>{30, 1, 1, 1, 1, 1, 1, 1, 1} << Paints{};
+    }
+    void quietTicks()
+    {
+        QFETCH(QList<int>, ticks);
+        QFETCH(Paints, lastPaints);
+        PlayFixture f({"Valses/Valse.wav"}, 30000);
+        f.choose("Valses/", "Valse");
+        f.form->FormClick(nullptr);
+        QCOMPARE(Joue, 1);
+        QCOMPARE(f.form->ProgressBar->height(), 32);
+        PaintLog log(f.form.get());
+        for (int ms : ticks) {
+            log.take();
+            f.tick(ms);
+        }
+        QCOMPARE(log.take(), lastPaints);
     }
 
     // Starting shows the playing state; the two ways of stopping differ as they should.

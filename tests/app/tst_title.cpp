@@ -37,31 +37,39 @@ private Q_SLOTS:
         QCOMPARE(Unit1::titlePointSize(characters, width), points);
     }
 
-    // The title shown for "*" and for other texts, drawn as plain text at the fitted size.
+    // The title shown for "*" and for other texts, drawn as plain text at the fitted size, in a
+    // window of its normal placement, 668 pixels wide: up to 11 characters at 60 points.
     void shown_data()
     {
         QTest::addColumn<QByteArray>("musique");
         QTest::addColumn<QByteArray>("vitesse");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("plain variant")
-            << QByteArray("Valse") << QByteArray() << QByteArray("*") << QStringLiteral("Valse");
+        QTest::addColumn<int>("points");
+        QTest::newRow("plain variant") << QByteArray("Valse") << QByteArray() << QByteArray("*")
+                                       << QStringLiteral("Valse") << 60;
         QTest::newRow("marked default: two blanks")
             << QByteArray("Valse") << QByteArray(" 120") << QByteArray("*")
-            << QStringLiteral("Valse  120");
-        QTest::newRow("plain file marked default") << QByteArray("Valse") << QByteArray(" ")
-                                                   << QByteArray("*") << QStringLiteral("Valse  ");
+            << QStringLiteral("Valse  120") << 60;
+        QTest::newRow("plain file marked default")
+            << QByteArray("Valse") << QByteArray(" ") << QByteArray("*")
+            << QStringLiteral("Valse  ") << 60;
         QTest::newRow("nothing chosen")
-            << QByteArray() << QByteArray() << QByteArray("*") << QString();
+            << QByteArray() << QByteArray() << QByteArray("*") << QString() << 60;
         QTest::newRow("a caption") << QByteArray("Valse") << QByteArray() << QByteArray("Tournez")
-                                   << QStringLiteral("Tournez");
+                                   << QStringLiteral("Tournez") << 60;
         QTest::newRow("empty caption")
-            << QByteArray("Valse") << QByteArray() << QByteArray() << QString();
+            << QByteArray("Valse") << QByteArray() << QByteArray() << QString() << 60;
         QTest::newRow("markup stays text")
             << QByteArray() << QByteArray() << QByteArray("<b>gras</b>")
-            << QStringLiteral("<b>gras</b>");
-        QTest::newRow("Latin-1 name")
-            << QByteArray("Caf\xe9") << QByteArray() << QByteArray("*") << QStringLiteral("Café");
+            << QStringLiteral("<b>gras</b>") << 60;
+        QTest::newRow("Latin-1 name") << QByteArray("Caf\xe9") << QByteArray() << QByteArray("*")
+                                      << QStringLiteral("Café") << 60;
+        QTest::newRow("long caption: 668 / 21 characters")
+            << QByteArray() << QByteArray() << QByteArray("Tournez, puis changez")
+            << QStringLiteral("Tournez, puis changez") << 31;
+        QTest::newRow("more characters than pixels: the smallest size")
+            << QByteArray() << QByteArray() << QByteArray(700, 'x') << QString(700, u'x') << 1;
     }
     void shown()
     {
@@ -69,16 +77,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, vitesse);
         QFETCH(QByteArray, text);
         QFETCH(QString, caption);
+        QFETCH(int, points);
         TreeFixture tree;
         TForm1 form;
+        showAtOuterSize(form, 668, 521);
+        QTRY_COMPARE(form.outerWidth(), 668);
         Unit1::Musique = musique;
         Unit1::Vitesse = vitesse;
         form.Affiche_titre(text);
         Toolkit::TLabel *title = form.Label_Nom_de_la_musique;
         QCOMPARE(title->text(), caption);
         QCOMPARE(title->textFormat(), Qt::PlainText);
-        QCOMPARE(title->font().pointSize(),
-                 std::max(1, Unit1::titlePointSize(int(caption.size()), form.outerWidth())));
+        QCOMPARE(title->font().pointSize(), points);
         QCOMPARE(title->size(), title->sizeHint());
     }
 

@@ -6,6 +6,10 @@
 //   audio_probe play FILE MS       plays MS ms, printing "POS <position> <playing>" every 20 ms,
 //                                  then "LAST <recorded error>"
 //   audio_probe exit FILE          plays 150 ms, then ends the way the program does
+//   audio_probe serve FILE         opens FILE, then follows commands from stdin, one a line, each
+//                                  answered by one line: "open" (OPENED or ERROR <message>),
+//                                  "play", "stop", "close" (DONE, or ERROR <message>), "state"
+//                                  (STATE <position> <playing> <recorded error>), "quit"
 #include "audio/mediaplayer.h"
 #include "audio/shutdown.h"
 #include "toolkit/error.h"
@@ -15,6 +19,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -26,6 +32,45 @@ void runFor(int ms, const std::function<void()> &step)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         step();
         QThread::msleep(20);
+    }
+}
+
+void answer(const QString &line)
+{
+    std::printf("%s\n", qPrintable(QString(line).replace(u'\n', u' ')));
+    std::fflush(stdout);
+}
+
+// The player as the window drives it, one command at a time, so that a test can change the
+// audio server between them.
+void serve(Audio::TMediaPlayer &player)
+{
+    for (std::string command; std::getline(std::cin, command) && command != "quit";) {
+        QCoreApplication::processEvents();
+        try {
+            if (command == "open") {
+                player.Open();
+                answer(QStringLiteral("OPENED"));
+                continue;
+            }
+            if (command == "play")
+                player.Play();
+            else if (command == "stop")
+                player.Stop();
+            else if (command == "close")
+                player.Close();
+            if (command == "state") {
+                player.poll();
+                answer(QStringLiteral("STATE %1 %2 %3")
+                           .arg(player.Position())
+                           .arg(player.Mode() == Audio::MediaMode::Playing ? 1 : 0)
+                           .arg(player.lastError()));
+            } else {
+                answer(QStringLiteral("DONE"));
+            }
+        } catch (const Toolkit::Error &e) {
+            answer(QStringLiteral("ERROR ") + e.message());
+        }
     }
 }
 
@@ -54,6 +99,7 @@ int main(int argc, char **argv)
         if (scenario == "play") {
             player.Play();
             runFor(argc > 3 ? atoi(argv[3]) : 1000, [&] {
+                player.poll();
                 std::printf("POS %d %d\n", player.Position(),
                             player.Mode() == Audio::MediaMode::Playing ? 1 : 0);
                 std::fflush(stdout);
@@ -62,6 +108,8 @@ int main(int argc, char **argv)
         } else if (scenario == "exit") {
             player.Play();
             runFor(150, [] {});
+        } else if (scenario == "serve") {
+            serve(player);
         } else if (scenario != "open") {
             result = 2;
         }

@@ -1,19 +1,19 @@
 // TMediaPlayer on the virtual output: formats, bad files and the guarantees the window relies
 // on, on a clock that moves only when the test says so.
 #include "audio/mediaplayer.h"
-#include "audio/virtualoutput.h"
 #include "toolkit/error.h"
 #include "toolkit/text.h"
 
 #include "fixture.h"
 #include "reference.h"
+#include "virtualoutput.h"
 #include "wavfile.h"
 
 #include <QTest>
 
 #include <cmath>
 #include <fcntl.h>
-#include <map>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,16 +57,14 @@ Rig openedRig(const QByteArray &path)
     return rig;
 }
 
-// Plays until the player says the play is over, in steps of stepMs of device time.
+// Plays until the player says the play is over, in steps of stepMs of device time, polling
+// after each step as the window's tick does.
 void playOut(VirtualAudioOutput *output, TMediaPlayer &player, int stepMs = 10)
 {
-    for (int guard = 0; player.Mode() == MediaMode::Playing && guard < 100000; ++guard)
+    for (int guard = 0; player.Mode() == MediaMode::Playing && guard < 100000; ++guard) {
         output->advance(qint64(stepMs) * 1000);
-}
-
-int64_t frameAt(int ms, int rate)
-{
-    return (int64_t(ms) * rate + 999) / 1000;
+        player.poll();
+    }
 }
 
 QString openError(TMediaPlayer &player)
@@ -79,7 +77,70 @@ QString openError(TMediaPlayer &player)
     return QString();
 }
 
+// How a row of badFiles makes the file it opens (and the output it opens it on).
+using MakeBadFile =
+    std::function<void(TreeFixture &tree, VirtualAudioOutput &output, const QByteArray &name)>;
+
+MakeBadFile nothingThere()
+{
+    return [](TreeFixture &, VirtualAudioOutput &, const QByteArray &) {};
+}
+
+MakeBadFile folder()
+{
+    return [](TreeFixture &tree, VirtualAudioOutput &, const QByteArray &name) {
+        tree.addFolder(name);
+    };
+}
+
+MakeBadFile fifo()
+{
+    return [](TreeFixture &, VirtualAudioOutput &, const QByteArray &name) {
+        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    };
+}
+
+MakeBadFile bytes(const QByteArray &contents)
+{
+    return [contents](TreeFixture &tree, VirtualAudioOutput &, const QByteArray &name) {
+        tree.add(name, contents);
+    };
+}
+
+// The first 30 bytes of a good file: its header stops in the middle.
+MakeBadFile headerCutShort()
+{
+    return [](TreeFixture &tree, VirtualAudioOutput &, const QByteArray &name) {
+        QVERIFY(writeTone("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800));
+        tree.add(name, tree.contents("full.wav").left(30));
+    };
+}
+
+// A good sound file in another container that libsndfile reads (sndFormat), named .wav.
+MakeBadFile otherContainer(int sndFormat)
+{
+    return [sndFormat](TreeFixture &, VirtualAudioOutput &, const QByteArray &name) {
+        QVERIFY(writeTone(name, sndFormat, 44100, 2, 44100));
+    };
+}
+
+// A good WAV file, with no audio device to play it on.
+MakeBadFile noDevice()
+{
+    return [](TreeFixture &, VirtualAudioOutput &output, const QByteArray &name) {
+        QVERIFY(writeTone(name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800));
+        output.setDeviceAvailable(false);
+    };
+}
+
+using PlayerStep = std::function<void(TMediaPlayer &player)>;
+using FileChange = std::function<void(TreeFixture &tree)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(MakeBadFile)
+Q_DECLARE_METATYPE(PlayerStep)
+Q_DECLARE_METATYPE(FileChange)
 
 class TestMediaPlayer : public QObject
 {
@@ -88,6 +149,8 @@ class TestMediaPlayer : public QObject
 private slots:
     void formats_data();
     void formats();
+    void seekRoundsUp_data();
+    void seekRoundsUp();
     void badFiles_data();
     void badFiles();
     void damagedButPlayable_data();
@@ -175,31 +238,67 @@ void TestMediaPlayer::formats()
     QCOMPARE(rig.output->format().kind == Audio::SampleKind::Float, asFloat);
 
     const int length = player.Length();
-    for (const int ms : {700, 1, 333, 0, length - 3}) {
+    // Multiples of 40 ms: a whole number of frames at every rate of the table, so the first frame
+    // heard is ms × rate / 1000 exactly (seekRoundsUp covers the positions between frames).
+    for (const int ms : {720, 40, 320, 0, 1240}) {
         player.setPosition(ms);
         QCOMPARE(player.Position(), ms);
         QCOMPARE(player.Mode(), MediaMode::Stopped);
         player.Play();
         rig.output->advance(150000);
-        const QByteArray expected =
-            referenceFrames("music.wav", asFloat, frameAt(ms, rate), rig.output->playedFrames());
+        const QByteArray expected = referenceFrames("music.wav", asFloat, int64_t(ms) * rate / 1000,
+                                                    rig.output->playedFrames());
         QVERIFY2(!expected.isEmpty(), qPrintable(QString::number(ms)));
         QVERIFY2(rig.output->played() == expected,
                  qPrintable(QStringLiteral("from %1 ms").arg(ms)));
         player.Stop();
     }
-    player.setPosition(900);
+    player.setPosition(920);
     player.Play();
     playOut(rig.output, player);
-    QCOMPARE(rig.output->played(), referenceFrames("music.wav", asFloat, frameAt(900, rate)));
+    QCOMPARE(rig.output->played(),
+             referenceFrames("music.wav", asFloat, int64_t(920) * rate / 1000));
     QCOMPARE(player.Position(), length);
     QCOMPARE(player.lastError(), QString());
+}
+
+void TestMediaPlayer::seekRoundsUp_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("seek");
+    QTest::addColumn<int64_t>("firstFrame");
+
+    QTest::newRow("44.1 kHz, 333 ms: frame 14685.3") << 44100 << 333 << int64_t(14686);
+    QTest::newRow("22.05 kHz, 1 ms: frame 22.05") << 22050 << 1 << int64_t(23);
+    QTest::newRow("11.025 kHz, 7 ms: frame 77.175") << 11025 << 7 << int64_t(78);
+    QTest::newRow("8 kHz, 333 ms: frame 2664 exactly") << 8000 << 333 << int64_t(2664);
+}
+
+// A seek between two frames plays from the later one, so that the position read back is the one
+// asked for.
+void TestMediaPlayer::seekRoundsUp()
+{
+    QFETCH(int, rate);
+    QFETCH(int, seek);
+    QFETCH(int64_t, firstFrame);
+
+    TreeFixture tree;
+    QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, rate));
+    Rig rig = openedRig("music.wav");
+    TMediaPlayer &player = *rig.player;
+    player.setPosition(seek);
+    QCOMPARE(player.Position(), seek);
+    player.Play();
+    rig.output->advance(50000);
+    QCOMPARE(rig.output->played(),
+             referenceFrames("music.wav", false, firstFrame, rig.output->playedFrames()));
 }
 
 void TestMediaPlayer::badFiles_data()
 {
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QByteArray>("contents"); // "<folder>", "<fifo>", "<none>" or the bytes
+    QTest::addColumn<MakeBadFile>("make");
+    QTest::addColumn<bool>("afterAnother"); // another file was open and playing before
     QTest::addColumn<QString>("cause");
 
     QByteArray random(6000, 0);
@@ -208,36 +307,42 @@ void TestMediaPlayer::badFiles_data()
         seed = seed * 1103515245u + 12345u;
         c = char(seed >> 16);
     }
-    QTest::newRow("missing") << QByteArray("absent.wav") << QByteArray("<none>")
+    QTest::newRow("missing") << QByteArray("absent.wav") << nothingThere() << true
                              << "Ce fichier n'existe pas.";
     QTest::newRow("missing, Latin-1 name")
-        << QByteArray("caf\xe9.wav") << QByteArray("<none>") << "Ce fichier n'existe pas.";
+        << QByteArray("caf\xe9.wav") << nothingThere() << true << "Ce fichier n'existe pas.";
     QTest::newRow("in a missing folder")
-        << QByteArray("Valses/lente.wav") << QByteArray("<none>") << "Ce fichier n'existe pas.";
-    QTest::newRow("folder") << QByteArray("dossier.wav") << QByteArray("<folder>")
+        << QByteArray("Valses/lente.wav") << nothingThere() << true << "Ce fichier n'existe pas.";
+    QTest::newRow("folder") << QByteArray("dossier.wav") << folder() << true
                             << "C'est un dossier, pas un fichier son.";
-    QTest::newRow("fifo") << QByteArray("tube.wav") << QByteArray("<fifo>")
+    QTest::newRow("fifo") << QByteArray("tube.wav") << fifo() << true
                           << "Ce n'est pas un fichier ordinaire.";
-    QTest::newRow("empty") << QByteArray("vide.wav") << QByteArray() << "Le fichier est vide.";
+    QTest::newRow("empty") << QByteArray("vide.wav") << bytes(QByteArray()) << true
+                           << "Le fichier est vide.";
     QTest::newRow("text") << QByteArray("texte.wav")
-                          << QByteArray("0 Bonjour\n80 Un, deux, trois\n").repeated(30)
-                          << "Ce n'est pas un fichier son WAV.";
-    QTest::newRow("random bytes") << QByteArray("hasard.wav") << random
+                          << bytes(QByteArray("0 Bonjour\n80 Un, deux, trois\n").repeated(30))
+                          << true << "Ce n'est pas un fichier son WAV.";
+    QTest::newRow("random bytes") << QByteArray("hasard.wav") << bytes(random) << true
                                   << "Ce n'est pas un fichier son WAV.";
-    QTest::newRow("header cut short") << QByteArray("coupe.wav") << QByteArray("<header>")
+    QTest::newRow("header cut short") << QByteArray("coupe.wav") << headerCutShort() << true
                                       << "Ce fichier WAV est endommagé ou incomplet.";
-    QTest::newRow("AIFF renamed") << QByteArray("aiff.wav") << QByteArray("<aiff>")
+    QTest::newRow("AIFF renamed") << QByteArray("aiff.wav")
+                                  << otherContainer(SF_FORMAT_AIFF | SF_FORMAT_PCM_16) << true
                                   << "C'est un fichier AIFF";
-    QTest::newRow("FLAC renamed") << QByteArray("flac.wav") << QByteArray("<flac>")
+    QTest::newRow("FLAC renamed") << QByteArray("flac.wav")
+                                  << otherContainer(SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << true
                                   << "C'est un fichier FLAC";
-    QTest::newRow("Ogg renamed") << QByteArray("ogg.wav") << QByteArray("<ogg>")
+    QTest::newRow("Ogg renamed") << QByteArray("ogg.wav")
+                                 << otherContainer(SF_FORMAT_OGG | SF_FORMAT_VORBIS) << true
                                  << "C'est un fichier OGG";
-    QTest::newRow("AU renamed") << QByteArray("au.wav") << QByteArray("<au>")
+    QTest::newRow("AU renamed") << QByteArray("au.wav")
+                                << otherContainer(SF_FORMAT_AU | SF_FORMAT_PCM_16) << true
                                 << "C'est un fichier AU";
-    QTest::newRow("W64 renamed") << QByteArray("w64.wav") << QByteArray("<w64>")
+    QTest::newRow("W64 renamed") << QByteArray("w64.wav")
+                                 << otherContainer(SF_FORMAT_W64 | SF_FORMAT_PCM_16) << true
                                  << "C'est un fichier W64";
-    QTest::newRow("no audio device") << QByteArray("bon.wav") << QByteArray("<nodevice>")
-                                     << "Aucune sortie audio n'est disponible";
+    QTest::newRow("no audio device")
+        << QByteArray("bon.wav") << noDevice() << false << "Aucune sortie audio n'est disponible";
 }
 
 // Open raises a French message that names the file and the cause, and leaves the player closed
@@ -245,37 +350,19 @@ void TestMediaPlayer::badFiles_data()
 void TestMediaPlayer::badFiles()
 {
     QFETCH(QByteArray, name);
-    QFETCH(QByteArray, contents);
+    QFETCH(MakeBadFile, make);
+    QFETCH(bool, afterAnother);
     QFETCH(QString, cause);
 
     TreeFixture tree;
     QVERIFY(writeTone("avant.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800));
     Rig rig = makeRig();
     TMediaPlayer &player = *rig.player;
-    const std::map<QByteArray, int> others = {
-        {"<aiff>", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
-        {"<flac>", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-        {"<ogg>", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-        {"<au>", SF_FORMAT_AU | SF_FORMAT_PCM_16},
-        {"<w64>", SF_FORMAT_W64 | SF_FORMAT_PCM_16},
-    };
-    if (contents == "<folder>") {
-        tree.addFolder(name);
-    } else if (contents == "<fifo>") {
-        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
-    } else if (contents == "<header>") {
-        QVERIFY(writeTone("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800));
-        tree.add(name, tree.contents("full.wav").left(30));
-    } else if (contents == "<nodevice>") {
-        QVERIFY(writeTone(name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800));
-        rig.output->setDeviceAvailable(false);
-    } else if (others.count(contents)) {
-        QVERIFY(writeTone(name, others.at(contents), 44100, 2, 44100));
-    } else if (contents != "<none>") {
-        tree.add(name, contents);
-    }
+    make(tree, *rig.output, name);
+    if (QTest::currentTestFailed())
+        return;
 
-    if (contents != "<nodevice>") {
+    if (afterAnother) {
         player.setFileName("avant.wav");
         player.Open();
         player.Play();
@@ -295,24 +382,26 @@ void TestMediaPlayer::badFiles()
 
 void TestMediaPlayer::damagedButPlayable_data()
 {
-    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<bool>("sparse");
     QTest::addColumn<int>("length");
+    QTest::addColumn<int64_t>("startFrame"); // the frame 100 ms before the length
 
     // 48000 frames of 4 bytes after a 44-byte header, cut after 36000 frames.
-    QTest::newRow("data cut short") << QByteArray("cut") << 750;
-    // 2 GB of silence whose pages were never written.
-    QTest::newRow("sparse 2 GB") << QByteArray("sparse") << int(int64_t(536870000) * 1000 / 48000);
+    QTest::newRow("data cut short") << false << 750 << int64_t(31200);
+    // 2 GB of silence whose pages were never written: 536870000 frames, 11184791.67 ms.
+    QTest::newRow("sparse 2 GB") << true << 11184791 << int64_t(536865168);
 }
 
 // A file cut short in its data opens with the length of what is there; a huge file opens as
 // quickly as any and seeks to its far end.
 void TestMediaPlayer::damagedButPlayable()
 {
-    QFETCH(QByteArray, kind);
+    QFETCH(bool, sparse);
     QFETCH(int, length);
+    QFETCH(int64_t, startFrame);
 
     TreeFixture tree;
-    if (kind == "cut") {
+    if (!sparse) {
         QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000));
         QCOMPARE(::truncate("music.wav", 44 + 36000 * 4), 0);
     } else {
@@ -326,13 +415,10 @@ void TestMediaPlayer::damagedButPlayable()
     player.Play();
     playOut(rig.output, player);
     QCOMPARE(player.Position(), length);
-    if (kind == "cut") {
-        QCOMPARE(rig.output->played(),
-                 referenceFrames("music.wav", false, frameAt(length - 100, 48000)));
-    } else {
-        const int64_t frames = 536870000 - frameAt(length - 100, 48000);
-        QCOMPARE(rig.output->played(), QByteArray(frames * 4, '\0'));
-    }
+    if (!sparse)
+        QCOMPARE(rig.output->played(), referenceFrames("music.wav", false, startFrame));
+    else
+        QCOMPARE(rig.output->played(), QByteArray((536870000 - startFrame) * 4, '\0'));
 }
 
 void TestMediaPlayer::openClosesWhatWasOpen()
@@ -498,6 +584,9 @@ void TestMediaPlayer::deviceLostIsOnlyRecorded()
     rig.output->advance(200000);
     QCOMPARE(player.Position(), 200);
     QVERIFY(player.Mode() != MediaMode::Playing);
+    QCOMPARE(player.lastError(), QString()); // noticed, not yet acted on
+    player.poll();
+    QCOMPARE(player.Position(), 200);
     QVERIFY(!player.lastError().isEmpty());
 
     player.Play();
@@ -519,22 +608,26 @@ void TestMediaPlayer::deviceLostIsOnlyRecorded()
 
 void TestMediaPlayer::noFileOpen_data()
 {
-    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<PlayerStep>("operation");
     QTest::addColumn<bool>("raises");
 
-    QTest::newRow("Play") << QByteArray("Play") << true;
-    QTest::newRow("Stop") << QByteArray("Stop") << true;
-    QTest::newRow("seek") << QByteArray("seek") << true;
-    QTest::newRow("Length") << QByteArray("Length") << true;
-    QTest::newRow("Close") << QByteArray("Close") << false;
-    QTest::newRow("Mode") << QByteArray("Mode") << false;
-    QTest::newRow("Position") << QByteArray("Position") << false;
+    QTest::newRow("Play") << PlayerStep([](TMediaPlayer &p) { p.Play(); }) << true;
+    QTest::newRow("Stop") << PlayerStep([](TMediaPlayer &p) { p.Stop(); }) << true;
+    QTest::newRow("seek") << PlayerStep([](TMediaPlayer &p) { p.setPosition(10); }) << true;
+    QTest::newRow("Length") << PlayerStep([](TMediaPlayer &p) { p.Length(); }) << true;
+    QTest::newRow("Close") << PlayerStep([](TMediaPlayer &p) { p.Close(); }) << false;
+    QTest::newRow("poll") << PlayerStep([](TMediaPlayer &p) { p.poll(); }) << false;
+    QTest::newRow("Mode") << PlayerStep([](TMediaPlayer &p) {
+        QCOMPARE(p.Mode(), MediaMode::NotOpen);
+    }) << false;
+    QTest::newRow("Position") << PlayerStep([](TMediaPlayer &p) { QCOMPARE(p.Position(), 0); })
+                              << false;
 }
 
 // Before the first Open and after a Close.
 void TestMediaPlayer::noFileOpen()
 {
-    QFETCH(QByteArray, operation);
+    QFETCH(PlayerStep, operation);
     QFETCH(bool, raises);
 
     TreeFixture tree;
@@ -544,25 +637,13 @@ void TestMediaPlayer::noFileOpen()
     for (int round = 0; round < 2; ++round) {
         bool raised = false;
         try {
-            if (operation == "Play")
-                player.Play();
-            else if (operation == "Stop")
-                player.Stop();
-            else if (operation == "seek")
-                player.setPosition(10);
-            else if (operation == "Length")
-                player.Length();
-            else if (operation == "Close")
-                player.Close();
-            else if (operation == "Mode")
-                QCOMPARE(player.Mode(), MediaMode::NotOpen);
-            else
-                QCOMPARE(player.Position(), 0);
+            operation(player);
         } catch (const Toolkit::Error &e) {
             raised = true;
             QVERIFY(!e.message().isEmpty());
         }
         QCOMPARE(raised, raises);
+        QVERIFY(!QTest::currentTestFailed());
         player.setFileName("music.wav");
         player.Open();
         player.Play();
@@ -573,20 +654,27 @@ void TestMediaPlayer::noFileOpen()
 
 void TestMediaPlayer::fileChangedDuringPlay_data()
 {
-    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<FileChange>("change");
     QTest::addColumn<bool>("whole");
 
-    QTest::newRow("deleted") << QByteArray("delete") << true;
-    QTest::newRow("renamed") << QByteArray("rename") << true;
-    QTest::newRow("cut short") << QByteArray("truncate") << false;
-    QTest::newRow("emptied") << QByteArray("empty") << false;
+    QTest::newRow("deleted") << FileChange([](TreeFixture &tree) { tree.remove("music.wav"); })
+                             << true;
+    QTest::newRow("renamed") << FileChange([](TreeFixture &) {
+        QCOMPARE(::rename("music.wav", "autre.wav"), 0);
+    }) << true;
+    QTest::newRow("cut short") << FileChange([](TreeFixture &) {
+        QCOMPARE(::truncate("music.wav", 44 + 48000 * 4), 0);
+    }) << false;
+    QTest::newRow("emptied") << FileChange([](TreeFixture &) {
+        QCOMPARE(::truncate("music.wav", 0), 0);
+    }) << false;
 }
 
 // A file deleted or renamed during a play plays on to its end; one cut short ends where its data
 // ends, which counts as the end of the music (the position goes to the length).
 void TestMediaPlayer::fileChangedDuringPlay()
 {
-    QFETCH(QByteArray, change);
+    QFETCH(FileChange, change);
     QFETCH(bool, whole);
 
     TreeFixture tree;
@@ -597,12 +685,8 @@ void TestMediaPlayer::fileChangedDuringPlay()
     TMediaPlayer &player = *rig.player;
     player.Play();
     rig.output->advance(300000);
-    if (change == "delete")
-        tree.remove("music.wav");
-    else if (change == "rename")
-        QCOMPARE(::rename("music.wav", "autre.wav"), 0);
-    else
-        QCOMPARE(::truncate("music.wav", change == "empty" ? 0 : 44 + 48000 * 4), 0);
+    change(tree);
+    QVERIFY(!QTest::currentTestFailed());
     playOut(rig.output, player);
     QCOMPARE(player.Mode(), MediaMode::Stopped);
     QCOMPARE(player.Position(), 3000);

@@ -1,22 +1,27 @@
 // TMediaPlayer on the real output, against the audio server of the test command (a null sink):
 // what comes out of the sink, recorded from its monitor, and the process-level faults (no
 // server, the server killed during a play, the program ending while a music plays).
-// Without a reachable server the playback cases are skipped.
+// Without that server it starts one of its own; only when that fails are the playback cases
+// skipped.
 #include "audio/mediaplayer.h"
+#include "audio/messages.h"
 #include "audio/shutdown.h"
 #include "audio/sinkoutput.h"
 
 #include "fixture.h"
+#include "pulseserver.h"
 #include "wavfile.h"
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <csignal>
-#include <sys/stat.h>
+#include <functional>
 #include <unistd.h>
 
 using Audio::MediaMode;
@@ -42,8 +47,11 @@ bool run(const QString &program, const QStringList &args, QByteArray *out = null
 class Recorder
 {
 public:
-    explicit Recorder(const QByteArray &sink)
+    // env: that of the server to record from.
+    explicit Recorder(const QByteArray &sink,
+                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
+        m_process.setProcessEnvironment(env);
         m_process.start("parec",
                         {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=48000",
                          "--channels=2", "--latency-msec=5"});
@@ -113,8 +121,101 @@ bool waitUntilDone(TMediaPlayer &player, int ms)
     return player.Mode() != MediaMode::Playing;
 }
 
+// audio_probe serve: a player in a process of its own, driven one command at a time.
+class Probe
+{
+public:
+    Probe(const QByteArray &file, const QProcessEnvironment &env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(AUDIO_PROBE), {"serve", QString::fromUtf8(file)});
+    }
+    ~Probe()
+    {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    // The next line it prints; empty when none comes within 5 s.
+    QByteArray line()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine() && clock.elapsed() < 5000)
+            m_process.waitForReadyRead(50);
+        return m_process.readLine().trimmed();
+    }
+    QByteArray ask(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        return line();
+    }
+    // "state" until its answer satisfies done (position, playing, error), at most 5 s; the last
+    // answer.
+    QByteArray waitForState(const std::function<bool(int, bool, const QByteArray &)> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray state;
+        do {
+            QTest::qWait(20);
+            state = ask("state");
+            const QList<QByteArray> words = state.split(' ');
+            if (words.size() >= 3
+                && done(words[1].toInt(), words[2] == "1",
+                        state.mid(words[0].size() + words[1].size() + words[2].size() + 3)))
+                break;
+        } while (clock.elapsed() < 5000);
+        return state;
+    }
+    // Ends it the way the program ends; its exit code, or -1 after a crash.
+    int quit()
+    {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(10000) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// pactl against the server of env; false when it failed.
+bool pactl(const QProcessEnvironment &env, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("pactl", args);
+    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput().trimmed();
+    return true;
+}
+
+// The name of the sink that the server's only playback stream plays on; empty when there is no
+// such stream.
+QByteArray sinkOfTheStream(const QProcessEnvironment &env)
+{
+    QByteArray streams, sinks;
+    if (!pactl(env, {"list", "short", "sink-inputs"}, &streams)
+        || !pactl(env, {"list", "short", "sinks"}, &sinks) || streams.isEmpty()
+        || streams.contains('\n'))
+        return QByteArray();
+    const QByteArray sinkIndex = streams.split('\t').value(1);
+    for (const QByteArray &sink : sinks.split('\n')) {
+        const QList<QByteArray> fields = sink.split('\t');
+        if (fields.value(0) == sinkIndex)
+            return fields.value(1);
+    }
+    return QByteArray();
+}
+
 // QSKIP must stand in the test function itself, which it leaves.
-const char NoServer[] = "no audio server to play into (scripts/test.sh starts one)";
+const char NoServer[] = "no audio server to play into, and none could be started";
 
 QString probe()
 {
@@ -136,6 +237,8 @@ private slots:
     void formatsPlayToTheirEnd();
     void noServer();
     void serverKilledDuringPlay();
+    void serverRestartedDuringPlay();
+    void followsTheChosenSink();
     void exitWhilePlaying();
 
 private:
@@ -143,10 +246,25 @@ private:
     QByteArray m_sink;
     QByteArray m_module;
     std::unique_ptr<Recorder> m_recorder;
+    QTemporaryDir m_ownServerFolder;
+    std::unique_ptr<PulseServer> m_ownServer;
 };
 
 void TestSinkOutput::initTestCase()
 {
+    // The test command's server; else (a plain ctest run) one of this test's own, which Qt's
+    // audio finds through the environment as long as it has not looked for a server yet.
+    if (!run("pactl", {"info"})) {
+        m_ownServer = std::make_unique<PulseServer>(QFile::encodeName(m_ownServerFolder.path()),
+                                                    QByteArrayList{"velnull", "velrec"});
+        if (m_ownServer->isRunning()) {
+            const auto variables = m_ownServer->clientVariables();
+            for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+                qputenv(it.key().constData(), it.value());
+        } else {
+            qWarning("no audio server of this test's own: %s", qPrintable(m_ownServer->error()));
+        }
+    }
     m_server = !QMediaDevices::defaultAudioOutput().isNull()
         && !QStandardPaths::findExecutable("pactl").isEmpty()
         && !QStandardPaths::findExecutable("parec").isEmpty();
@@ -190,6 +308,7 @@ void TestSinkOutput::cleanupTestCase()
     Audio::shutdownAudio();
     if (!m_module.isEmpty())
         run("pactl", {"unload-module", m_module});
+    m_ownServer.reset();
 }
 
 void TestSinkOutput::playsOwnFramesFromSeekPoint_data()
@@ -316,38 +435,17 @@ void TestSinkOutput::noServer()
 // where the sound stopped, and records why.
 void TestSinkOutput::serverKilledDuringPlay()
 {
-    const QString daemon = QStandardPaths::findExecutable("pulseaudio");
-    if (daemon.isEmpty())
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
         QSKIP("no pulseaudio to start a server of this test's own");
     TreeFixture tree;
     QVERIFY(writeWav("long.wav", WavSpec{48000 * 5, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
                      [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); }));
-    const QString root = QString::fromUtf8(tree.root());
-    tree.addFolder("home/");
-    tree.addFolder("run/");
-    ::chmod((tree.root() + "/run").constData(), 0700);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", root + "/home");
-    env.insert("XDG_RUNTIME_DIR", root + "/run");
-    env.remove("PULSE_SERVER");
-    env.remove("PULSE_SINK");
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.start(daemon,
-                 {"-D", "--exit-idle-time=-1", "--system=false", "-n", "--disable-shm=yes",
-                  "--load=module-null-sink sink_name=doomed",
-                  "--load=module-native-protocol-unix auth-anonymous=1",
-                  "--log-target=file:" + root + "/pa.log"});
-    QVERIFY(server.waitForFinished(5000));
-    QCOMPARE(server.exitCode(), 0);
-    const QByteArray pid = tree.contents("run/pulse/pid").trimmed();
-    QVERIFY(!pid.isEmpty());
-    const pid_t serverPid = pid_t(pid.toInt());
-    auto killServer = qScopeGuard([&] { ::kill(serverPid, SIGKILL); });
+    PulseServer server(tree.root() + "/pulse", {"doomed"});
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    const pid_t serverPid = server.pid();
 
     QProcess player;
-    env.insert("PULSE_SERVER", "unix:" + root + "/run/pulse/native");
-    player.setProcessEnvironment(env);
+    player.setProcessEnvironment(server.clientEnvironment());
     player.start(probe(), {"play", "long.wav", "1500"});
     QVERIFY(player.waitForStarted());
     QList<int> positions;
@@ -383,6 +481,99 @@ void TestSinkOutput::serverKilledDuringPlay()
     const QList<int> tail = positions.mid(positions.size() / 2);
     QVERIFY2(std::all_of(tail.begin(), tail.end(), [&](int p) { return p == tail.first(); }),
              qPrintable(QString::number(tail.first())));
+}
+
+// The server stopped under a play and started again: the play stops with the program's message
+// and the position where the sound stopped, and the next play, made as the window makes it
+// (Close, Open, Play), is heard from the new server.
+void TestSinkOutput::serverRestartedDuringPlay()
+{
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+        QSKIP("no pulseaudio to start a server of this test's own");
+    TreeFixture tree;
+    QVERIFY(writeIndexedWav("indexed.wav",
+                            WavSpec{48000 * 5, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    const QByteArray folder = tree.root() + "/pulse";
+    auto server = std::make_unique<PulseServer>(folder);
+    QVERIFY2(server->isRunning(), qPrintable(server->error()));
+    const QProcessEnvironment env = server->clientEnvironment();
+
+    Probe player("indexed.wav", env);
+    QCOMPARE(player.line(), QByteArray("OPENED"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QByteArray state =
+        player.waitForState([](int position, bool, const QByteArray &) { return position > 300; });
+    QVERIFY2(state.split(' ').value(1).toInt() > 300, state.constData());
+
+    server.reset(); // stops it and waits until it is gone
+    state = player.waitForState([](int, bool playing, const QByteArray &) { return !playing; });
+    QVERIFY2(state.contains(Audio::deviceGoneText().toUtf8()), state.constData());
+    const int stoppedAt = state.split(' ').value(1).toInt();
+    QVERIFY2(stoppedAt > 300 && stoppedAt < 5000, state.constData());
+    QTest::qWait(200);
+    QCOMPARE(player.ask("state").split(' ').value(1).toInt(), stoppedAt);
+
+    server = std::make_unique<PulseServer>(folder);
+    QVERIFY2(server->isRunning(), qPrintable(server->error()));
+    Recorder recorder("velnull", server->clientEnvironment());
+    QVERIFY(recorder.waitForSound());
+    recorder.take();
+    QCOMPARE(player.ask("close"), QByteArray("DONE"));
+    QCOMPARE(player.ask("open"), QByteArray("OPENED"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QTest::qWait(400);
+    state = player.ask("state");
+    QVERIFY2(state.startsWith("STATE ") && state.split(' ').value(2) == "1", state.constData());
+    QCOMPARE(player.ask("stop"), QByteArray("DONE"));
+    QTest::qWait(150);
+    const auto runs = runsOf(recorder.take());
+    QVERIFY2(runs.size() == 1 && runs[0].first <= 480 && runs[0].second - runs[0].first > 250 * 48,
+             qPrintable(describe(runs)));
+    QCOMPARE(player.quit(), 0);
+}
+
+// A play goes to the sink that PULSE_SINK names; without it, to where the desktop moved the
+// program's last stream (the server remembers that, as a desktop's does with
+// module-stream-restore), and a move in the middle of a play holds for the plays after it.
+void TestSinkOutput::followsTheChosenSink()
+{
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+        QSKIP("no pulseaudio to start a server of this test's own");
+    TreeFixture tree;
+    QVERIFY(writeWav("music.wav", WavSpec{48000 * 5, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                     [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.05); }));
+    PulseServer server(tree.root() + "/pulse", {"first", "second"});
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    QProcessEnvironment env = server.clientEnvironment();
+    QVERIFY(pactl(env, {"load-module", "module-stream-restore"}));
+
+    env.insert("PULSE_SINK", "second");
+    {
+        Probe player("music.wav", env);
+        QCOMPARE(player.line(), QByteArray("OPENED"));
+        QCOMPARE(player.ask("play"), QByteArray("DONE"));
+        QCOMPARE(sinkOfTheStream(env), QByteArray("second"));
+        QCOMPARE(player.quit(), 0);
+    }
+
+    env.remove("PULSE_SINK");
+    Probe player("music.wav", env);
+    QCOMPARE(player.line(), QByteArray("OPENED"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QCOMPARE(sinkOfTheStream(env), QByteArray("first"));
+    QByteArray streams;
+    QVERIFY(pactl(env, {"list", "short", "sink-inputs"}, &streams));
+    QVERIFY(
+        pactl(env, {"move-sink-input", QString::fromUtf8(streams.split('\t').value(0)), "second"}));
+    QCOMPARE(sinkOfTheStream(env), QByteArray("second"));
+    QCOMPARE(player.ask("stop"), QByteArray("DONE"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QCOMPARE(sinkOfTheStream(env), QByteArray("second"));
+    QCOMPARE(player.ask("close"), QByteArray("DONE"));
+    QCOMPARE(player.ask("open"), QByteArray("OPENED"));
+    QCOMPARE(player.ask("play"), QByteArray("DONE"));
+    QCOMPARE(sinkOfTheStream(env), QByteArray("second"));
+    QCOMPARE(player.quit(), 0);
 }
 
 // The program ends right after a play, the way its entry does it, without a crash, again and

@@ -7,6 +7,7 @@
 #include "entries.h"
 #include "errorboxes.h"
 #include "fixture.h"
+#include "listrows.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,22 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArrayList rows(const TFichiers &list)
-{
-    QByteArrayList out;
-    for (int i = 0; i < list.Count(); ++i)
-        out << list.Items(i);
-    return out;
-}
-
-QByteArrayList contents(const Toolkit::TStringList &list)
-{
-    QByteArrayList out;
-    for (int i = 0; i < list.Count(); ++i)
-        out << list.Strings(i);
-    return out;
-}
 
 // The first name of a folder that the file system hands out among the given ones.
 QByteArray firstListed(const QByteArray &folder, const QByteArrayList &names)
@@ -155,7 +140,7 @@ void tst_Fichiers::affiche()
 
     m_list->Affiche(path);
     QCOMPARE(rows(*m_list), expected);
-    QCOMPARE(contents(*Liste), expected);
+    QCOMPARE(rows(*Liste), expected);
     QCOMPARE(m_list->Repertoire_affiche, path.left(path.lastIndexOf('/') + 1));
 }
 

@@ -5,10 +5,13 @@
 #include "toolkit/error.h"
 
 #include "browserfixture.h"
+#include "childwalk.h"
 #include "entries.h"
 #include "errorboxes.h"
 #include "fixture.h"
+#include "listrows.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -71,13 +74,14 @@ private Q_SLOTS:
     void unreadableFolderBelow();
     void errorInTheChain();
     void cheminComplet();
+    void existingChildAsTheWalk_data();
+    void existingChildAsTheWalk();
 
 private:
     // Every node's path, in the tree's absolute order.
     QByteArrayList paths() const;
     TTreeNode *node(const QByteArray &path) const;
     QByteArrayList children(const QByteArray &path) const;
-    QByteArrayList musics() const;
     void start(const QByteArrayList &entries);
     void clickExpandButton(TTreeNode *node);
 
@@ -149,14 +153,6 @@ QByteArrayList tst_Repertoires::children(const QByteArray &path) const
     TTreeNode *parent = node(path);
     for (int i = 0; parent && i < parent->childCount(); ++i)
         out << Toolkit::TTreeView::Text(parent->child(i));
-    return out;
-}
-
-QByteArrayList tst_Repertoires::musics() const
-{
-    QByteArrayList out;
-    for (int i = 0; i < m_list->Count(); ++i)
-        out << m_list->Items(i);
     return out;
 }
 
@@ -235,14 +231,14 @@ void tst_Repertoires::example()
     start(Example);
     m_tree->setSelected(node("Tango/"));
     QCOMPARE(m_edit->Text(), QByteArray("Tango/"));
-    QCOMPARE(musics(), QByteArrayList{"Tango"});
+    QCOMPARE(rows(*m_list), QByteArrayList{"Tango"});
 
     // The path reaches the edit before the music list is refilled; Actif is back by then, and
     // the tree's own echo of the expansion came while it was off.
     QList<QByteArrayList> musicsAtEdit;
     QList<bool> actifAtEdit, actifAtExpanded;
     connect(m_edit, &Toolkit::TEdit::Change, this, [&] {
-        musicsAtEdit << musics();
+        musicsAtEdit << rows(*m_list);
         actifAtEdit << m_tree->Actif;
     });
     connect(m_tree, &Toolkit::TTreeView::Expanded, this, [&] { actifAtExpanded << m_tree->Actif; });
@@ -253,7 +249,7 @@ void tst_Repertoires::example()
     QCOMPARE(m_tree->Selected(), node("Valses/"));
     QCOMPARE(m_tree->Chemin, QByteArray("Valses/"));
     QCOMPARE(m_edit->Text(), QByteArray("Valses/"));
-    QCOMPARE(musics(), (QByteArrayList{"Polka", "Valse"}));
+    QCOMPARE(rows(*m_list), (QByteArrayList{"Polka", "Valse"}));
     QCOMPARE(musicsAtEdit, QList<QByteArrayList>{QByteArrayList{"Tango"}});
     QCOMPARE(actifAtEdit, QList<bool>{true});
     QCOMPARE(actifAtExpanded, (QList<bool>{false, true}));
@@ -290,7 +286,7 @@ void tst_Repertoires::expandingAgain()
     // No node added; the node was selected already, so path and list stay as they were.
     QCOMPARE(paths(), before);
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(musics(), (QByteArrayList{"Polka", "Valse"}));
+    QCOMPARE(rows(*m_list), (QByteArrayList{"Polka", "Valse"}));
     QVERIFY(m_tree->Actif);
 }
 
@@ -376,12 +372,12 @@ void tst_Repertoires::selectingAgain()
     m_dir->add("Valses/Mazurka.wav");
     m_tree->setSelected(node("Valses/"));
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(musics(), (QByteArrayList{"Polka", "Valse"}));
+    QCOMPARE(rows(*m_list), (QByteArrayList{"Polka", "Valse"}));
 
     m_tree->setSelected(node("Tango/"));
     m_tree->setSelected(node("Valses/"));
     QCOMPARE(changes.count(), 3);
-    QCOMPARE(musics(), (QByteArrayList{"Mazurka", "Polka", "Valse"}));
+    QCOMPARE(rows(*m_list), (QByteArrayList{"Mazurka", "Polka", "Valse"}));
 
     // A deleted folder keeps its node; it shows its path and no music.
     m_dir->remove("Tango/Tango_1.wav");
@@ -433,6 +429,68 @@ void tst_Repertoires::cheminComplet()
     QCOMPARE(m_tree->CheminComplet(a), QByteArray("A/"));
     QCOMPARE(m_tree->CheminComplet(c), QByteArray("A/B/\xE9/"));
     QCOMPARE(m_tree->CheminComplet(nullptr), QByteArray());
+}
+
+void tst_Repertoires::existingChildAsTheWalk_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 2u, 3u, 4u, 5u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Random folder trees that use the same few names at every depth, read by the start-up scan,
+// then expanded and expanded again while folders appear on disk, roots are added twice and
+// nodes are deleted (which the next read gives back). After every step the tree's search for
+// an existing child must give the node that a walk of every node in order gives.
+void tst_Repertoires::existingChildAsTheWalk()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QByteArrayList names = {"A", "a", "B", "\xC9t\xE9", "\xC3\x89t\xC3\xA9", "Cours 1"};
+    const auto pick = [&](const auto &list) { return list.at(random.bounded(int(list.size()))); };
+    QByteArrayList folders{QByteArray()};
+    const auto addFolder = [&] {
+        const QByteArray parent = pick(folders);
+        if (parent.count('/') < 4) {
+            folders << parent + pick(names) + '/';
+            m_dir->addFolder(folders.last());
+        }
+    };
+    for (int i = 0; i < 40; ++i)
+        addFolder();
+    start({});
+    QVERIFY(m_tree->Count() > 0);
+
+    for (int step = 0; step < 40; ++step) {
+        QList<TTreeNode *> nodes;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            nodes << *it;
+        if (nodes.isEmpty()) {
+            scanWorkingDirectory(*m_tree);
+            continue;
+        }
+        TTreeNode *node = pick(nodes);
+        switch (random.bounded(5)) {
+        case 0:
+            addFolder();
+            break;
+        case 1:
+            if (!node->parent())
+                m_tree->Initialise(Toolkit::TTreeView::Text(node));
+            break;
+        case 2:
+            if (node != m_tree->Selected())
+                delete node;
+            break;
+        default:
+            if (random.bounded(2))
+                node->setExpanded(false);
+            m_tree->Expand(node);
+            break;
+        }
+        const QByteArray wrong = findChildDisagreement(*m_tree, names);
+        QVERIFY2(wrong.isEmpty(), qPrintable("step " + QByteArray::number(step) + ": " + wrong));
+    }
 }
 
 QTEST_MAIN(tst_Repertoires)

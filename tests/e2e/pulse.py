@@ -2,9 +2,10 @@
 
 Each session that plays sound starts a PulseAudio server of its own, with one null sink, so that
 what a test records is its program's sound alone, also while other tests play at the same time.
-The program, pactl and parec reach it through PULSE_SERVER. A keeper records the sink's monitor
-at a 5 ms latency for the server's whole life: without it an idle null sink runs seconds ahead
-of real time and the first sound arrives late.
+scripts/pulse-server.sh starts it, as it does for the shell scripts and the C++ tests, together
+with a keeper that records the sink's monitor at a 5 ms latency for the server's whole life
+(without it an idle null sink runs seconds ahead of real time and the first sound arrives late).
+The program, pactl and parec reach it through PULSE_SERVER.
 
 What the monitor records is bit-exact at 16 bits and 48 kHz; the first 1-5 ms of each new
 stream of the program is missing from it.
@@ -19,11 +20,15 @@ import time
 import wave
 from typing import Optional
 
+from processes import end_pid
+
 RATE = 48000
 CHANNELS = 2
 FRAME_BYTES = 4
 SINK = "velnull"
-TOOLS = ("pulseaudio", "pactl", "parec")
+TOOLS = ("bash", "pulseaudio", "pactl", "parec")
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                      "scripts", "pulse-server.sh")
 
 
 def missing_tools() -> list:
@@ -31,46 +36,34 @@ def missing_tools() -> list:
 
 
 class AudioServer:
-    """A PulseAudio server with a null sink, started by session.spawn and ended with it."""
+    """A PulseAudio server with a null sink below a folder of the session; stop() ends it."""
 
     def __init__(self, session, folder: str):
         self.session = session
         self.folder = folder
-        self.socket = os.path.join(folder, "native")
-        self.env = {}
+        self.socket = None
+        self.env = {}  # what the program needs to play into it
+        self._client_env = {}
+        self._pids = []  # the keeper's and the server's, in the order to end them
 
     def start(self, timeout: float) -> None:
-        home = os.path.join(self.folder, "home")
-        runtime = os.path.join(self.folder, "run")
-        os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
         env = dict(self.session.env)
-        env.update(HOME=home, XDG_RUNTIME_DIR=runtime)
-        for variable in ("PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE"):
-            env.pop(variable, None)
-        # In the foreground (no -D), so that the session holds its pid and ends it.
-        self.session.spawn("pulseaudio", [
-            "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
-            "--disable-shm=yes", "--use-pid-file=no", "--log-target=stderr",
-            f"--load=module-null-sink sink_name={SINK} rate={RATE} channels={CHANNELS}",
-            f"--load=module-native-protocol-unix auth-anonymous=1 socket={self.socket}",
-        ], env)
-        self.env = {"PULSE_SERVER": f"unix:{self.socket}", "PULSE_SINK": SINK}
-        self._client_env = dict(env, **self.env)
-        deadline = time.monotonic() + timeout
-        while not self._answers():
-            if self.session.exited("pulseaudio") or time.monotonic() > deadline:
-                raise RuntimeError("the audio server did not start:\n"
-                                   + self.session.log_of("pulseaudio", 1500))
-            time.sleep(0.01)
-        self.session.spawn("pulse-keeper", ["parec", "-d", f"{SINK}.monitor",
-                                            "--latency-msec=5", "--raw", f"--rate={RATE}",
-                                            os.devnull], self._client_env)
+        result = subprocess.run(["bash", SCRIPT, "start", self.folder, SINK], env=env,
+                                capture_output=True, text=True, timeout=timeout)
+        if result.returncode != 0:
+            raise RuntimeError("the audio server did not start:\n" + result.stderr[-1500:])
+        values = dict(line.split("=", 1) for line in result.stdout.splitlines() if "=" in line)
+        # The server and the keeper outlive the script: as orphans, they are this process's.
+        self._pids = [int(values["VELMARO_PULSE_KEEPER"]), int(values["VELMARO_PULSE_PID"])]
+        self.socket = values["PULSE_SERVER"].removeprefix("unix:")
+        self.env = {"PULSE_SERVER": values["PULSE_SERVER"], "PULSE_SINK": values["PULSE_SINK"]}
+        self._client_env = dict(env, HOME=values["HOME"],
+                                XDG_RUNTIME_DIR=values["XDG_RUNTIME_DIR"], **self.env)
 
-    def _answers(self) -> bool:
-        result = subprocess.run(["pactl", "info"], env=self._client_env, capture_output=True,
-                                timeout=5)
-        return result.returncode == 0 and SINK in result.stdout.decode(errors="replace")
+    def stop(self) -> None:
+        for pid, name in zip(self._pids, ("pulse-keeper", "pulseaudio")):
+            end_pid(pid, name)
+        self._pids = []
 
     def pactl(self, *args: str) -> str:
         result = subprocess.run(["pactl", *args], env=self._client_env, capture_output=True,

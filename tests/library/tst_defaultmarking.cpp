@@ -7,6 +7,7 @@
 #include "library/defaultmarking.h"
 #include "toolkit/rename.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -121,18 +122,48 @@ QMap<QByteArray, QByteArray> namesIn(const QMap<QByteArray, QByteArray> &tree,
     return out;
 }
 
-// What the marking takes a name to when it unmarks it: no blank after the first "_", then no
-// "_" right before a ".".
-QByteArray unmarkedName(QByteArray name)
+// How each variant text that a random tree or a press can hold is spelled once unmarked, after
+// the music's name: no blank right after the "_", and a "_" that is then followed by "." gone.
+const QHash<QByteArray, QByteArray> &unmarkedVariants()
+{
+    static const QHash<QByteArray, QByteArray> table = {
+        {"", ""},
+        {" ", ""},
+        {"  ", ""},
+        {"80", "_80"},
+        {" 80", "_80"},
+        {"   80", "_80"},
+        {"100", "_100"},
+        {" 100", "_100"},
+        {"  100", "_100"},
+        {".lent", ".lent"},
+        {" .lent", ".lent"},
+        {"rapide_2", "_rapide_2"},
+        {" rapide_2", "_rapide_2"},
+        {"_ 80", "__ 80"},
+        {" _ 80", "__ 80"},
+        {"80.wav", "_80.wav"},
+        {" 80.wav", "_80.wav"},
+        {"\xe9 9", "_\xe9 9"},
+        {" \xe9 9", "_\xe9 9"},
+    };
+    return table;
+}
+
+// The name a file of the trees below is given when it is unmarked: the music's name (up to the
+// first "_", as no music's name holds one), the variant text as the table spells it, then the
+// extension. Nothing when the table does not know the variant text.
+std::optional<QByteArray> unmarkedName(const QByteArray &name)
 {
     const qsizetype u = name.indexOf('_');
     if (u < 0)
         return name;
-    while (name.mid(u + 1, 1) == " ")
-        name.remove(u + 1, 1);
-    if (name.mid(u + 1, 1) == ".")
-        name.remove(u, 1);
-    return name;
+    if (name.size() < u + 5)
+        return std::nullopt;
+    const auto it = unmarkedVariants().constFind(name.mid(u + 1, name.size() - u - 5));
+    if (it == unmarkedVariants().cend())
+        return std::nullopt;
+    return name.left(u) + *it + name.right(4);
 }
 
 // A file the music's search returns: a regular, visible file named music + "_*.wav", the
@@ -194,13 +225,18 @@ QByteArray checkPress(const QMap<QByteArray, QByteArray> &before,
 
     const auto namesBefore = namesIn(before, folder), namesAfter = namesIn(after, folder);
     const QByteArray target = music + "_ " + vitesse + ".wav";
+    for (const QByteArray &name : namesBefore.keys() + QByteArrayList{target}) {
+        if (!unmarkedName(name))
+            return "no unmarked spelling stated for [" + name + "]";
+    }
+    auto unmarked = [](const QByteArray &name) { return *unmarkedName(name); };
     const QByteArray source = vitesse.isEmpty() ? music + ".wav" : music + '_' + vitesse + ".wav";
 
     // Names that mean the same variant once unmarked: of such a class, one name at most can be
     // unmarked, and the other members must keep a marker.
     QMap<QByteArray, QByteArrayList> classes;
     for (auto it = namesBefore.cbegin(); it != namesBefore.cend(); ++it)
-        classes[unmarkedName(it.key())] << it.key();
+        classes[unmarked(it.key())] << it.key();
     qsizetype conflicts = 0;
     for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
         const bool ofMusic = std::any_of(it->cbegin(), it->cend(), [&](const QByteArray &n) {
@@ -213,9 +249,9 @@ QByteArray checkPress(const QMap<QByteArray, QByteArray> &before,
     // Every marked file of the music loses its marker, unless its unmarked name is taken; only
     // the chosen variant's may have been moved on by the marking.
     for (auto it = namesBefore.cbegin(); it != namesBefore.cend(); ++it) {
-        const QByteArray normal = unmarkedName(it.key());
+        const QByteArray normal = unmarked(it.key());
         if (isVariantFile(it.key(), it.value(), music) && normal != it.key()
-            && !namesAfter.contains(normal) && normal != unmarkedName(target))
+            && !namesAfter.contains(normal) && normal != unmarked(target))
             return "[" + it.key() + "] was not unmarked";
     }
 
@@ -230,7 +266,7 @@ QByteArray checkPress(const QMap<QByteArray, QByteArray> &before,
         return "the plain file stands beside the marked plain file";
 
     // With its variant under one name only, the chosen variant ends up marked.
-    const QByteArrayList &chosen = classes.value(unmarkedName(target));
+    const QByteArrayList &chosen = classes.value(unmarked(target));
     if (chosen.size() == 1 && !vitesse.startsWith('.')
         && namesBefore.value(chosen[0]).startsWith("file:")
         && (chosen[0] == source || isVariantFile(chosen[0], namesBefore.value(chosen[0]), music))

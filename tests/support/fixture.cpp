@@ -128,13 +128,5 @@ QByteArrayList TreeFixture::files() const
 
 QByteArray TreeFixture::contents(const QByteArray &path) const
 {
-    QByteArray out;
-    const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0)
-        return out;
-    char buf[65536];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-        out.append(buf, n);
-    ::close(fd);
-    return out;
+    return fileContents(path).value_or(QByteArray());
 }

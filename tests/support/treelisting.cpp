@@ -7,20 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-QByteArray readAll(const QByteArray &path)
+std::optional<QByteArray> fileContents(const QByteArray &path)
 {
-    QByteArray out;
     const int fd = ::open(path.constData(), O_RDONLY);
     if (fd < 0)
-        return "(unreadable)";
+        return std::nullopt;
+    QByteArray out;
     char buf[65536];
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
         out.append(buf, n);
     ::close(fd);
     return out;
 }
+
+namespace {
 
 void walk(const QByteArray &top, const QByteArray &relative, QMap<QByteArray, QByteArray> &out)
 {
@@ -44,7 +44,7 @@ void walk(const QByteArray &top, const QByteArray &relative, QMap<QByteArray, QB
             const ssize_t n = ::readlink((top + path).constData(), target, sizeof target);
             out.insert(path, "link:" + QByteArray(target, n > 0 ? n : 0));
         } else {
-            out.insert(path, "file:" + readAll(top + path));
+            out.insert(path, "file:" + fileContents(top + path).value_or("(unreadable)"));
         }
     }
     ::closedir(dir);

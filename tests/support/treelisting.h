@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QMap>
 
+#include <optional>
+
+// What a file holds; nothing when it cannot be opened.
+std::optional<QByteArray> fileContents(const QByteArray &path);
+
 // Every entry below a folder ("x/", or empty for the working directory), keyed by its path
 // relative to that folder, names as the kernel spells them: a file as "file:" + its contents,
 // a folder as "folder", a symbolic link as "link:" + where it points.

@@ -1,6 +1,8 @@
 #include "toolkit/error.h"
 #include "toolkit/listbox.h"
 
+#include "listrows.h"
+
 #include <QTest>
 
 using Toolkit::TListBox;
@@ -230,19 +232,10 @@ void tst_ListBox::sortedInsertion_data()
     QTest::addColumn<QByteArrayList>("added");
     QTest::addColumn<QByteArrayList>("expected");
 
+    // The order itself is the collation's (tst_collation).
     QTest::newRow("in order") << QByteArrayList{"a", "B", "c"} << QByteArrayList{"a", "B", "c"};
-    QTest::newRow("reversed, letter case ignored")
-        << QByteArrayList{"c", "B", "a"} << QByteArrayList{"a", "B", "c"};
-    QTest::newRow("empty and blank-led rows first")
-        << QByteArrayList{"Valse", " Intro", ""} << QByteArrayList{"", " Intro", "Valse"};
-    QTest::newRow("accents beside the plain letter") << QByteArrayList{"fleur",
-                                                                       "\xC3\xA9"
-                                                                       "cole",
-                                                                       "ecole"}
-                                                     << QByteArrayList{"ecole",
-                                                                       "\xC3\xA9"
-                                                                       "cole",
-                                                                       "fleur"};
+    QTest::newRow("added out of order")
+        << QByteArrayList{"c", "B", "", "a"} << QByteArrayList{"", "a", "B", "c"};
 }
 
 void tst_ListBox::sortedInsertion()
@@ -253,10 +246,7 @@ void tst_ListBox::sortedInsertion()
     list.setSorted(true);
     for (const QByteArray &text : added)
         list.Add(text);
-    QByteArrayList items;
-    for (int i = 0; i < list.Count(); ++i)
-        items << list.Items(i);
-    QCOMPARE(items, expected);
+    QCOMPARE(rows(list), expected);
     QCOMPARE(list.ItemIndex(), -1);
 }
 

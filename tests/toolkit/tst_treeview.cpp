@@ -1,7 +1,11 @@
 #include "toolkit/treeview.h"
 
+#include "childwalk.h"
+
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 using Toolkit::TTreeNode;
 using Toolkit::TTreeView;
@@ -32,6 +36,10 @@ private Q_SLOTS:
     void change_data();
     void change();
     void focusSelectsNothing();
+    void findChild_data();
+    void findChild();
+    void findChildAsTheWalk_data();
+    void findChildAsTheWalk();
 
 private:
     QWidget *m_window = nullptr;
@@ -179,6 +187,86 @@ void tst_TreeView::focusSelectsNothing()
     QTest::keyClick(m_tree, Qt::Key_Down);
     QCOMPARE(m_tree->Selected(), m_a);
     QCOMPARE(changes.count(), 1);
+}
+
+void tst_TreeView::findChild_data()
+{
+    QTest::addColumn<QByteArray>("below"); // "" for the roots
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("found"); // the found node's text and its parent's, or ""
+
+    QTest::newRow("a child") << QByteArray("a") << QByteArray("a2") << QByteArray("a2 in a");
+    QTest::newRow("a root") << QByteArray() << QByteArray("b") << QByteArray("b in ");
+    QTest::newRow("not below another parent")
+        << QByteArray("b") << QByteArray("a1") << QByteArray();
+    QTest::newRow("not a grandchild") << QByteArray("a") << QByteArray("a11") << QByteArray();
+    QTest::newRow("letter case counts") << QByteArray("a") << QByteArray("A2") << QByteArray();
+}
+
+void tst_TreeView::findChild()
+{
+    QFETCH(QByteArray, below);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, found);
+    TTreeNode *parent = below.isEmpty() ? nullptr : below == "a" ? m_a : m_b;
+    TTreeNode *node = m_tree->FindChild(parent, text);
+    const QByteArray where =
+        node ? TTreeView::Text(node) + " in " + TTreeView::Text(node->parent()) : QByteArray();
+    QCOMPARE(where, found);
+}
+
+void tst_TreeView::findChildAsTheWalk_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Random trees grown by AddChild, with the same texts at every depth and twice below one
+// parent, changed now and then through QTreeWidget's own API: nodes deleted, taken out and put
+// back elsewhere, plain items inserted before others, the whole tree cleared. After every step
+// FindChild must give the node that a walk of every node in order gives.
+void tst_TreeView::findChildAsTheWalk()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QByteArrayList texts = {"a", "A", "b", "\xE9", "\xC3\xA9", ""};
+    const auto pick = [&](const auto &list) { return list.at(random.bounded(int(list.size()))); };
+    QList<TTreeNode *> detached; // taken out of the tree, owned here
+    for (int step = 0; step < 150; ++step) {
+        QList<TTreeNode *> nodes{nullptr};
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            nodes << *it;
+        TTreeNode *node = pick(nodes);
+        const int action = random.bounded(20);
+        if (action < 12 || !node) {
+            if (nodes.size() < 60)
+                m_tree->AddChild(node, pick(texts));
+        } else if (action < 14) {
+            delete node;
+        } else if (action < 16) {
+            TTreeNode *parent = node->parent();
+            detached << (parent ? parent->takeChild(parent->indexOfChild(node))
+                                : m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(node)));
+        } else if (action < 17 && !detached.isEmpty()) {
+            // Put back in front, before the nodes that may hold the same text.
+            TTreeNode *back = detached.takeAt(random.bounded(int(detached.size())));
+            node->insertChild(0, back);
+        } else if (action < 18 && !detached.isEmpty()) {
+            // Grown while out of the tree, which no walk of it sees.
+            m_tree->AddChild(pick(detached), pick(texts));
+        } else if (action < 19) {
+            node->insertChild(0, new QTreeWidgetItem(QStringList{QStringLiteral("plain")}));
+        } else if (random.bounded(4) == 0) {
+            m_tree->clear();
+        }
+        const QByteArray wrong = findChildDisagreement(*m_tree, texts);
+        QVERIFY2(wrong.isEmpty(), qPrintable("step " + QByteArray::number(step) + ": " + wrong));
+        for (TTreeNode *out : std::as_const(detached))
+            for (const QByteArray &text : texts)
+                QCOMPARE(m_tree->FindChild(out, text), nullptr);
+    }
+    qDeleteAll(detached);
 }
 
 QTEST_MAIN(tst_TreeView)

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "virtualoutput.h"
+
+#include <audio/messages.h>
 
 namespace Audio {
 
@@ -6,8 +9,7 @@ bool VirtualAudioOutput::prepare(const StreamFormat &format, QString *why)
 {
     stop();
     if (!m_available) {
-        *why = QString::fromUtf8("Aucune sortie audio n'est disponible : le serveur audio ne "
-                                 "répond pas.");
+        *why = noDeviceText();
         m_error = *why;
         m_prepared = false;
         return false;
@@ -22,7 +24,7 @@ bool VirtualAudioOutput::start(SampleSource source)
 {
     stop();
     if (!m_prepared || !m_available) {
-        m_error = QString::fromUtf8("la sortie audio a disparu");
+        m_error = deviceGoneText();
         return false;
     }
     m_source = std::move(source);
@@ -75,7 +77,7 @@ void VirtualAudioOutput::loseDevice()
     m_available = false;
     if (m_running) {
         m_failed = true;
-        m_error = QString::fromUtf8("la sortie audio a disparu");
+        m_error = deviceGoneText();
     }
 }
 
