@@ -67,6 +67,8 @@ CONTROLS = [
     Control("ButtonTemps", "push button", exactly("Temps"), described=True, placed=True),
     Control("Repertoires", "tree", exactly("Dossiers"), placed=True),
     Control("Fichiers", "list", exactly("Musiques"), placed=True),
+    # Says when a play starts and ends; hidden until the first play.
+    Control("Annonce", "notification", exactly(""), showing=False),
 ]
 
 # Roles that tell a screen reader nothing about what a control is.
@@ -83,6 +85,7 @@ def scenario(args: list) -> None:
         fixtures.write_wav(os.path.join(music, path), frames=frames, rate=rate)
         # Listening before the program starts: it asks the registry once who listens to what.
         announcements = BarAnnouncements()
+        notifications = Notifications()
         app = session.start_app(binary, cwd=music)
 
         def run():
@@ -93,10 +96,12 @@ def scenario(args: list) -> None:
                 check_contents(app, found)
                 if audio_server_answers():
                     play_to_the_end(app, found, announcements, frames * 1000 // rate)
+                    check_notifications(notifications)
                 else:
                     log("no audio server answers: the bar is not checked while a music plays")
             finally:
                 announcements.stop()
+                notifications.stop()
 
         harness.run_then_close(session, app, run)
 
@@ -128,6 +133,40 @@ class BarAnnouncements:
         pyatspi.Registry.deregisterEventListener(self._on_event, self.EVENT)
 
 
+class Notifications:
+    """The notifications that appeared, with their texts, as a screen reader hears them."""
+
+    EVENT = "object:state-changed:showing"
+
+    def __init__(self):
+        import pyatspi
+
+        self.texts = []
+        pyatspi.Registry.registerEventListener(self._on_event, self.EVENT)
+
+    def _on_event(self, event) -> None:
+        import pyatspi
+
+        source = event.source
+        if event.detail1 == 1 and source is not None \
+                and source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            self.texts.append(source.name)
+
+    def stop(self) -> None:
+        import pyatspi
+
+        pyatspi.Registry.deregisterEventListener(self._on_event, self.EVENT)
+
+
+def check_notifications(notifications: Notifications) -> None:
+    """The start of the play was told with the now-playing line, its end in words."""
+    expected = ["Vous écoutez:   Valses/Valse ", "Fin de la musique"]
+    harness.wait_for("the end of the play to be told",
+                     lambda: notifications.texts == expected,
+                     detail=lambda: f"told {notifications.texts}, not {expected}")
+    log(f"told {notifications.texts}")
+
+
 def audio_server_answers() -> bool:
     try:
         return subprocess.run(["pactl", "info"], capture_output=True, timeout=5).returncode == 0
@@ -142,6 +181,9 @@ def check_window(app) -> None:
         raise Failure(f"the window reads as {role} {name!r}, not as the frame 'Velmaro'")
     if not app.window.description:
         raise Failure("the window has no description of how a music is started")
+    if "F5" not in app.window.description or "Échap" not in app.window.description:
+        raise Failure(f"the window's description names no playback key: "
+                      f"{app.window.description!r}")
 
 
 def choose_folder_and_music(app) -> None:
@@ -218,9 +260,10 @@ def check_contents(app, found: dict) -> None:
     if not about.startswith(" Velmaro\n"):
         raise Failure(f"the about text reads {about!r}")
 
-    # The rows, each with the role of a row and its own text.
+    # The rows, each with the role of a row and its own text; the plain file's empty row and
+    # the default's leading blank in words.
     rows = {"Repertoires": ["Tango", "Valses"], "Fichiers": ["Valse"],
-            "ListBoxVitesse": ["", " 120", "100"]}
+            "ListBoxVitesse": ["Sans variante", "120 par défaut", "100"]}
     for key, expected in rows.items():
         container = found[key]
         harness.wait_for(f"{key} to show its rows", lambda: harness.items(container))
