@@ -84,8 +84,8 @@ def scenario(args: list) -> None:
         path, frames, rate = PLAYED
         fixtures.write_wav(os.path.join(music, path), frames=frames, rate=rate)
         # Listening before the program starts: it asks the registry once who listens to what.
-        announcements = BarAnnouncements()
-        notifications = Notifications()
+        announcements = bar_values()
+        notifications = notifications_shown()
         app = session.start_app(binary, cwd=music)
 
         def run():
@@ -109,62 +109,53 @@ def scenario(args: list) -> None:
 # ---------------------------------------------------------------------------------------------
 
 
-class BarAnnouncements:
+class Told:
+    """What the accessibility bus tells of one kind of event: for each event that `read` takes
+    (it returns None for the others), what it read."""
+
+    def __init__(self, event: str, read: Callable):
+        import pyatspi
+
+        self.event, self.read, self.values = event, read, []
+        pyatspi.Registry.registerEventListener(self._on_event, event)
+
+    def _on_event(self, event) -> None:
+        if event.source is not None:
+            value = self.read(event)
+            if value is not None:
+                self.values.append(value)
+
+    def stop(self) -> None:
+        import pyatspi
+
+        pyatspi.Registry.deregisterEventListener(self._on_event, self.event)
+
+
+def bar_values() -> Told:
     """The progress bar's value changes as the accessibility bus tells them."""
+    import pyatspi
 
-    EVENT = "object:property-change:accessible-value"
-
-    def __init__(self):
-        import pyatspi
-
-        self.values = []
-        pyatspi.Registry.registerEventListener(self._on_event, self.EVENT)
-
-    def _on_event(self, event) -> None:
-        import pyatspi
-
-        source = event.source
-        if source is not None and source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
-            self.values.append(source.queryValue().currentValue)
-
-    def stop(self) -> None:
-        import pyatspi
-
-        pyatspi.Registry.deregisterEventListener(self._on_event, self.EVENT)
+    return Told("object:property-change:accessible-value",
+                 lambda e: e.source.queryValue().currentValue
+                 if e.source.getRole() == pyatspi.ROLE_PROGRESS_BAR else None)
 
 
-class Notifications:
-    """The notifications that appeared, with their texts, as a screen reader hears them."""
+def notifications_shown() -> Told:
+    """The texts of the notifications that appeared, as a screen reader hears them."""
+    import pyatspi
 
-    EVENT = "object:state-changed:showing"
-
-    def __init__(self):
-        import pyatspi
-
-        self.texts = []
-        pyatspi.Registry.registerEventListener(self._on_event, self.EVENT)
-
-    def _on_event(self, event) -> None:
-        import pyatspi
-
-        source = event.source
-        if event.detail1 == 1 and source is not None \
-                and source.getRole() == pyatspi.ROLE_NOTIFICATION:
-            self.texts.append(source.name)
-
-    def stop(self) -> None:
-        import pyatspi
-
-        pyatspi.Registry.deregisterEventListener(self._on_event, self.EVENT)
+    return Told("object:state-changed:showing",
+                 lambda e: e.source.name
+                 if e.detail1 == 1 and e.source.getRole() == pyatspi.ROLE_NOTIFICATION else None)
 
 
-def check_notifications(notifications: Notifications) -> None:
+def check_notifications(notifications: Told) -> None:
     """The start of the play was told with the now-playing line, its end in words."""
     expected = ["Vous écoutez:   Valses/Valse ", "Fin de la musique"]
     harness.wait_for("the end of the play to be told",
-                     lambda: notifications.texts == expected,
-                     detail=lambda: f"told {notifications.texts}, not {expected}")
-    log(f"told {notifications.texts}")
+                     lambda: notifications.values == expected,
+                     detail=lambda: f"told {notifications.values}, not {expected}")
+    log(f"told {notifications.values}")
 
 
 def audio_server_answers() -> bool:
@@ -292,7 +283,7 @@ def check_value(bar, current: Optional[float], maximum: float):
     return got[0]
 
 
-def play_to_the_end(app, found: dict, announcements: BarAnnouncements, length: int) -> None:
+def play_to_the_end(app, found: dict, announcements: Told, length: int) -> None:
     """A click on the window's background plays the chosen variant to its end."""
     import pyatspi
 
