@@ -17,7 +17,12 @@
 #include <QDBusVariant>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace Unit1;
 
@@ -222,6 +227,31 @@ private Q_SLOTS:
         QCOMPARE(Joue, 0);
         QTest::qWait(50);
         QCOMPARE(boxes, 1);
+    }
+
+    // Without a session bus the window plays as ever, and says so in one line on stderr.
+    void noSessionBus()
+    {
+        m_fixture = std::make_unique<PlayFixture>(QByteArrayList{"Valses/Valse.wav"}, 1000);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        QTemporaryFile said;
+        QVERIFY(said.open());
+        const int stderrWas = dup(STDERR_FILENO);
+        dup2(said.handle(), STDERR_FILENO);
+        m_remote = startRemoteControl(*m_fixture->form);
+        std::fflush(stderr);
+        dup2(stderrWas, STDERR_FILENO);
+        close(stderrWas);
+        said.seek(0);
+        const QList<QByteArray> lines = said.readAll().split('\n');
+        QCOMPARE(lines.size(), 2); // one line and its end
+        QVERIFY2(
+            lines.at(0).startsWith("velmaro: no media keys or remote control from the desktop"),
+            lines.at(0).constData());
+        QVERIFY(m_remote->busName().isEmpty());
+        m_fixture->choose("Valses/", "Valse");
+        m_fixture->form->FormClick(nullptr);
+        QCOMPARE(Joue, 1);
     }
 
     // Quit closes the window as the window manager's close does; Raise brings it back.
