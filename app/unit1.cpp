@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "announcements.h"
+#include "cueediting.h"
 #include "layout.h"
 #include "playbackkeys.h"
 
@@ -87,6 +88,7 @@ TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
     : Toolkit::TForm(owner)
 {
     buildControls(std::move(output));
+    Edition_textes = new CueEditing(this);
     bindEvents();
 
     Repertoires = new TRepertoires(this);

@@ -17,6 +17,7 @@ class TMediaPlayer;
 }
 class TRepertoires;
 class TFichiers;
+class CueEditing;
 
 namespace Toolkit {
 class TEdit;
@@ -86,6 +87,9 @@ public:
     ListMenu *VariantsMenu;
     ListMenu *MusicsMenu;
     Importer *MusicImporter;
+
+    // The presses of Temps remembered, and the caption editor.
+    CueEditing *Edition_textes;
 
     // The window's outer size, frame and caption included.
     QSize outerSize() const;

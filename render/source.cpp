@@ -51,7 +51,13 @@ Failure Source::openDecoder()
     if (::lseek(m_fd, 0, SEEK_SET) != 0)
         return Failure::of(Problem::SourceUnreadable, m_path, errno);
     m_info = SF_INFO{};
-    m_file = sf_open_fd(m_fd, SFM_READ, &m_info, SF_FALSE);
+    // libsndfile closes the descriptor it was given when an open fails, whatever its close flag
+    // says: it gets a copy of its own, so that ours is closed once, by us, and never a file that
+    // another thread opened meanwhile under the same number.
+    const int copy = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return Failure::of(Problem::SourceUnreadable, m_path, errno);
+    m_file = sf_open_fd(copy, SFM_READ, &m_info, SF_TRUE);
     if (!m_file) {
         Failure f = Failure::of(Problem::SourceNotAudio, m_path);
         f.detail = sf_strerror(nullptr);
