@@ -23,7 +23,11 @@ using namespace Unit1;
 
 namespace {
 
-const Mpris::Identity Program{QStringLiteral("Velmaro"), QStringLiteral("org.example.Velmaro")};
+// The program's name, and the desktop entry the program's entry ties it to.
+Mpris::Identity program()
+{
+    return {QStringLiteral("Velmaro"), QGuiApplication::desktopFileName()};
+}
 
 // The length of a file that does not play yet; -1 when it cannot be played.
 int lengthOfFile(const QByteArray &path)
@@ -40,7 +44,9 @@ int lengthOfFile(const QByteArray &path)
 // A file URL made from the name's bytes, whatever their encoding, so it names the very file.
 QString fileUrl(const QByteArray &relativePath)
 {
-    const std::string here = std::filesystem::current_path().native();
+    // A working folder that was removed gives a URL relative to nothing, not an error.
+    std::error_code failed;
+    const std::string here = std::filesystem::current_path(failed).native();
     const QByteArray path = QByteArray(here.data(), qsizetype(here.size())) + '/' + relativePath;
     return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
 }
@@ -59,13 +65,14 @@ RemoteControl::~RemoteControl() = default;
 
 bool RemoteControl::publish(QString *why)
 {
-    m_service = std::make_unique<Mpris::Service>(m_state, Program, QDBusConnection::sessionBus());
+    m_service = std::make_unique<Mpris::Service>(m_state, program(), QDBusConnection::sessionBus());
     return m_service->publish(why);
 }
 
 bool RemoteControl::publish(const QString &connectionName, QString *why)
 {
-    m_service = std::make_unique<Mpris::Service>(m_state, Program, QDBusConnection(connectionName));
+    m_service =
+        std::make_unique<Mpris::Service>(m_state, program(), QDBusConnection(connectionName));
     return m_service->publish(why);
 }
 
