@@ -17,8 +17,9 @@ using SampleSource = std::function<qint64(char *data, qint64 maxBytes)>;
 // hand the player a VirtualAudioOutput, whose clock they move themselves.
 //
 // A stream runs from start() to stop(). While it runs, the output asks the source for samples by
-// itself whenever it has room, and its clock, playedUSecs(), counts the sound it has actually
-// played since start(), never the time that went by.
+// itself whenever it has room, possibly on a thread of its own (the real output does), but never
+// once stop() has returned; its clock, playedUSecs(), counts the sound it has actually played
+// since start(), never the time that went by.
 class AudioOutput
 {
 public:

@@ -36,7 +36,8 @@ enum class MediaMode { NotOpen, Stopped, Playing };
 //   of the device. poll() is the step that acts on it (lets the stream go, records the error);
 //   the window's tick calls it, and Play, Stop and a seek do it first.
 //
-// The player plays on the thread it lives on, from that thread's event loop.
+// Call the player from one thread. While a play runs, the output reads the file by itself (the
+// real one on the audio library's thread); the player touches the file only between plays.
 //
 // Exit: destroying the player closes its file. Before the process ends, the program's entry
 // calls Audio::shutdownAudio() (shutdown.h) after its event loop, so that the audio device is

@@ -18,7 +18,7 @@ namespace Audio {
 // The real output: a playback stream of the audio server (PulseAudio, or PipeWire through its
 // PulseAudio service), on the client library's own thread. The server asks for sound when it has
 // room; the samples are decoded right then on that thread, so a busy window never starves the
-// sound. The stream holds half a second and is topped up a fifth of a second at a time, which
+// sound. The stream holds a second and is topped up half a second at a time, which
 // keeps the wake-ups few. The clock is the server's own account of what the sink has played,
 // interpolated between its timing updates.
 //

@@ -325,8 +325,8 @@ void TestSinkOutput::playsOwnFramesFromSeekPoint_data()
 }
 
 // Recorded at the sink: from each seek point the file's own frames come out, in order, with
-// nothing missing but the first milliseconds of a new stream, and a play to the end hears the
-// very last frame.
+// nothing missing but the first milliseconds of a new stream, a seek or a Stop silences the
+// stream at once, and a play to the end hears the very last frame.
 void TestSinkOutput::playsOwnFramesFromSeekPoint()
 {
     if (!m_server)
@@ -343,6 +343,7 @@ void TestSinkOutput::playsOwnFramesFromSeekPoint()
     TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(m_sink));
     player.setFileName("indexed.wav");
     player.Open();
+    QList<int> leftAt; // the position when the next seek or the Stop came
     for (const int seek : seeks) {
         player.setPosition(seek);
         player.Play();
@@ -352,7 +353,8 @@ void TestSinkOutput::playsOwnFramesFromSeekPoint()
             QCOMPARE(player.Position(), player.Length());
         } else {
             QTest::qWait(playMs);
-            QVERIFY(player.Position() > seek);
+            leftAt << player.Position();
+            QVERIFY(leftAt.last() > seek);
         }
     }
     player.Stop();
@@ -369,6 +371,10 @@ void TestSinkOutput::playsOwnFramesFromSeekPoint()
         else
             QVERIFY2(runs[i].second - runs[i].first > int64_t(playMs - 100) * 48,
                      qPrintable(heard));
+        // Silent at once: nothing of what the stream still held (half a second) is heard, only
+        // what the sink had already mixed.
+        if (playMs >= 0)
+            QVERIFY2(runs[i].second <= int64_t(leftAt[i] + 50) * 48, qPrintable(heard));
     }
 }
 
