@@ -7,6 +7,8 @@
 #include "tempo.h"
 #include "wavwriter.h"
 
+#include <toolkit/atomicfile.h>
+
 #include <rubberband/RubberBandStretcher.h>
 
 #include <cerrno>
@@ -123,7 +125,7 @@ Failure spoolFailure(const QByteArray &target, int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         return Failure::of(Problem::DiskFull, target, error);
-    return Failure::of(Problem::FolderUnwritable, folderOf(target), error);
+    return Failure::of(Problem::FolderUnwritable, Toolkit::folderOf(target), error);
 }
 
 // Reads source's blocks through once more and hands each to take(channels, frames, final),
@@ -209,8 +211,8 @@ Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, in
     stretcher.setExpectedInputDuration(size_t(measured.frames));
     stretcher.setMaxProcessSize(size_t(Block));
 
-    removeStaleTemporaries(folderOf(target));
-    Spool spool(folderOf(target));
+    removeStaleTemporaries(Toolkit::folderOf(target));
+    Spool spool(Toolkit::folderOf(target));
     if (spool.error())
         return spoolFailure(target, spool.error());
 

@@ -37,8 +37,6 @@ private:
     Toolkit::AtomicFile m_file;
 };
 
-using Toolkit::folderOf;
-
 // Removes the hidden files that NewFile left in folder when a process was killed; the ones that
 // another writer holds are left alone.
 void removeStaleTemporaries(const QByteArray &folder);
