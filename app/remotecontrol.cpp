@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +59,7 @@ RemoteControl::RemoteControl(TForm1 &form)
     , m_state(*this)
 {
     connect(&form, &TForm1::Changed, this, &RemoteControl::windowChanged);
+    connect(&form, &TForm1::Seeked, this, &RemoteControl::windowSeeked);
     windowChanged();
 }
 
@@ -87,6 +89,12 @@ void RemoteControl::windowChanged()
         m_playing = {Repertoire, Musique, Vitesse};
     m_wasPlaying = Joue != 0;
     m_state.update(snapshot());
+}
+
+void RemoteControl::windowSeeked()
+{
+    if (!m_seeking)
+        m_state.jumped();
 }
 
 Mpris::Track RemoteControl::trackOf(const Choice &choice, int lengthMs) const
@@ -148,6 +156,7 @@ void RemoteControl::seek(int64_t positionUs)
         return;
     const int64_t pixel = lengthUs > 0 ? positionUs * width / lengthUs : 0;
     const int x = int(std::clamp<int64_t>(pixel, 0, width - 1));
+    const QScopedValueRollback seeking(m_seeking, true);
     Toolkit::runGuarded([this, x] {
         m_form.ProgressBarMouseDown(m_form.ProgressBar, Qt::LeftButton, Qt::NoModifier, x, 0);
     });

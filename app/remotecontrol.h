@@ -45,6 +45,7 @@ private:
         QByteArray folder, music, variant;
     };
     void windowChanged();
+    void windowSeeked();
     Mpris::Snapshot snapshot() const;
     Mpris::Track trackOf(const Choice &choice, int lengthMs) const;
     int trackLengthMs() const;
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<Mpris::Service> m_service;
     Choice m_playing; // what the current play started with
     bool m_wasPlaying = false;
+    bool m_seeking = false; // inside a seek asked from afar, which tells its own jump
 };
 
 // Puts the window on the session bus; without one, says so in one line on stderr and leaves

@@ -124,6 +124,8 @@ Q_SIGNALS:
     // A play started or ended, or the choice of music or variant changed: for what follows
     // the window from outside (screen readers, remote controls).
     void Changed();
+    // The play jumped to the start point (a press on the bar, the arrows).
+    void Seeked();
 
 protected:
     bool event(QEvent *event) override;

@@ -36,6 +36,7 @@ void TForm1::seekAndPlay()
 {
     MediaPlayer->setPosition(startPosition());
     MediaPlayer->Play();
+    Q_EMIT Seeked();
     TimerTimer(this);
 }
 

@@ -58,6 +58,8 @@ public:
 
     // The window's side: what it shows now. Emits changed() with the names that differ.
     void update(const Snapshot &now);
+    // The window's side: the play jumped (by the window's own controls).
+    void jumped() { Q_EMIT seeked(positionUs()); }
 
     bool playing() const { return m_now.playing; }
     // A start is possible, and so is the stop that the pause stands for.

@@ -17,6 +17,7 @@
 #include <QDBusVariant>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -183,6 +184,24 @@ private Q_SLOTS:
         QCOMPARE(Debut, 999);
         QCOMPARE(w.MediaPlayer->Position(), 1998);
         QCOMPARE(Joue, 1);
+    }
+
+    // A jump is told once, with the new position, whether it was asked from afar or made in
+    // the window.
+    void jumpsTold()
+    {
+        open({"Valses/Valse.wav"}, 2000);
+        TForm1 &w = *m_fixture->form;
+        m_fixture->choose("Valses/", "Valse");
+        call(Player, QStringLiteral("Play"));
+        QSignalSpy seeked(&m_remote->state(), &Mpris::PlayerState::seeked);
+        w.ProgressBarMouseDown(w.ProgressBar, Qt::LeftButton, Qt::NoModifier, 500, 0);
+        QCOMPARE(seeked.size(), 1);
+        QCOMPARE(seeked.at(0).at(0).value<int64_t>(), 1'000'000);
+        call(Player, QStringLiteral("SetPosition"),
+             {QVariant::fromValue(trackId()), qlonglong(500'000)});
+        QCOMPARE(seeked.size(), 2);
+        QCOMPARE(seeked.at(1).at(0).value<int64_t>(), 500'000);
     }
 
     // The end of the music reads as stopped.
