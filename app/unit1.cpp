@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include "cueediting.h"
 #include "layout.h"
 
 #include <audio/mediaplayer.h>
@@ -85,6 +86,7 @@ TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
     : Toolkit::TForm(owner)
 {
     buildControls(std::move(output));
+    Edition_textes = new CueEditing(this);
     bindEvents();
 
     Repertoires = new TRepertoires(this);
@@ -114,6 +116,8 @@ TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
     Fichiers->setAccessibleName(tr("Musiques"));
     QWidget::setTabOrder(ButtonTemps, Repertoires);
     QWidget::setTabOrder(Repertoires, Fichiers);
+    buildVariantMenu();
+    buildMusicMenu();
 
     if (!Liste)
         Liste = new Toolkit::TStringList;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 
+class Importer;
+class ListMenu;
 class QPushButton;
 class QTimer;
 namespace Audio {
@@ -15,6 +17,7 @@ class TMediaPlayer;
 }
 class TRepertoires;
 class TFichiers;
+class CueEditing;
 
 namespace Toolkit {
 class TEdit;
@@ -80,6 +83,14 @@ public:
     QPushButton *ButtonTemps;
     Toolkit::TLabel *LabelHorloge;
 
+    // The menus of right presses on the variants and on the musics, and the imports.
+    ListMenu *VariantsMenu;
+    ListMenu *MusicsMenu;
+    Importer *MusicImporter;
+
+    // The presses of Temps remembered, and the caption editor.
+    CueEditing *Edition_textes;
+
     // The window's outer size, frame and caption included.
     QSize outerSize() const;
     int outerWidth() const { return outerSize().width(); }
@@ -102,6 +113,10 @@ public:
     void UpDownDebutChangingEx(QObject *sender, bool &allowChange, int newValue,
                                Toolkit::UpDownDirection direction);
 
+    // Lists the variants again and chooses variant, when its music is still the chosen one.
+    void showNewVariant(const QByteArray &folder, const QByteArray &music,
+                        const QByteArray &variant);
+
     // Shows the window maximised, also where no window manager maximises it.
     void showMaximisedOnScreen();
 
@@ -113,6 +128,9 @@ protected:
 
 private:
     void buildControls(std::unique_ptr<Audio::AudioOutput> output);
+    void buildVariantMenu();
+    void buildMusicMenu();
+    void openNewVariant();
     void bindEvents();
     void layOutIfResized();
     void listVariants();

@@ -1,6 +1,8 @@
 // Play and stop on a click, and the 100 ms tick.
 #include "unit1.h"
 
+#include "cueediting.h"
+
 #include <audio/mediaplayer.h>
 #include <browser/fichiers.h>
 #include <cues/cuecursor.h>
@@ -73,6 +75,7 @@ void TForm1::startPlaying()
     MediaPlayer->setPosition(startPosition());
     MediaPlayer->Play();
     Joue = 1;
+    Edition_textes->playStarted(base + ".txt");
     ProgressBar->setMax(MediaPlayer->Length());
     ProgressBar->setPosition(MediaPlayer->Position());
     ProgressBar->setBarColor(PlayingBar);
@@ -112,6 +115,7 @@ void TForm1::offerChoiceAgain()
         ButtonDefaut->setEnabled(true);
     ButtonTemps->setEnabled(false);
     Affiche_titre("*");
+    Edition_textes->playStopped();
 }
 
 void TForm1::TimerTimer(QObject *)
@@ -135,5 +139,8 @@ void TForm1::TimerTimer(QObject *)
 
 void TForm1::ButtonTempsClick(QObject *)
 {
-    ButtonTemps->setText(timeReadout(MediaPlayer->Position(), regionalDecimalPoint()));
+    const int position = MediaPlayer->Position();
+    ButtonTemps->setText(timeReadout(position, regionalDecimalPoint()));
+    if (Joue)
+        Edition_textes->tapped(position);
 }

@@ -1,8 +1,7 @@
 #include "cuecursor.h"
 
+#include "cueentry.h"
 #include "cuefile.h"
-
-#include <QtGlobal>
 
 #include <climits>
 #include <cstring>
@@ -13,22 +12,6 @@ int Nombre_textes = 0;
 int Numero_texte = 0;
 int Temps_texte = 0;
 QByteArray Texte;
-
-namespace {
-
-// The decimal text of hexadecimal FFFFFF: a time no music reaches, closing every list.
-const char Terminator[] = "16777215";
-
-qsizetype skipBlanksThenTabs(QByteArrayView entry, qsizetype at)
-{
-    while (at < entry.size() && entry[at] == ' ')
-        ++at;
-    while (at < entry.size() && entry[at] == '\t')
-        ++at;
-    return at;
-}
-
-} // namespace
 
 void Charge_textes(const QByteArray &path)
 {
@@ -42,7 +25,7 @@ void Charge_textes(const QByteArray &path)
         return;
     }
     Textes.emplace(std::move(*text));
-    Textes->Add(Terminator);
+    Textes->Add(CueTerminator);
     Textes_charges = true;
     Nombre_textes = Textes->Count();
     Numero_texte = 0;
@@ -56,21 +39,12 @@ void Texte_suivant()
         return;
     }
     const QByteArrayView entry = Textes->Strings(Numero_texte);
-    qsizetype at = skipBlanksThenTabs(entry, 0);
-
-    // Tenths of a second. Past what 32-bit milliseconds hold the time stays at 2147483647 ms,
-    // beyond any music, whatever digits follow.
-    constexpr qint64 Saturated = INT_MAX / 100 + 1;
-    qint64 tenths = 0;
-    for (; at < entry.size() && entry[at] >= '0' && entry[at] <= '9'; ++at)
-        tenths = qMin(tenths * 10 + (entry[at] - '0'), Saturated);
-    Temps_texte = int(qMin<qint64>(tenths * 100, INT_MAX));
-
-    at = skipBlanksThenTabs(entry, at);
+    const CueEntry parsed = parseCueEntry(entry);
+    Temps_texte = parsed.timeMs;
     // Into the caption's own buffer: no allocation per entry while it is not shared.
-    Texte.resize(entry.size() - at);
+    Texte.resize(entry.size() - parsed.captionAt);
     if (!Texte.isEmpty())
-        std::memcpy(Texte.data(), entry.data() + at, size_t(Texte.size()));
+        std::memcpy(Texte.data(), entry.data() + parsed.captionAt, size_t(Texte.size()));
     ++Numero_texte;
 }
 

@@ -8,9 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Drops, in place, each carriage return that a line feed follows.
 void dropCarriageReturns(QByteArray &text)
 {
     char *p = text.data();
@@ -35,9 +32,7 @@ void dropCarriageReturns(QByteArray &text)
     text.resize(write);
 }
 
-} // namespace
-
-std::optional<QByteArray> readCueFile(const QByteArray &path)
+std::optional<CueFileBytes> readCueFileBytes(const QByteArray &path)
 {
     // Byte paths go to the kernel unchanged: a name that is not valid UTF-8 must still be found.
     // O_NONBLOCK keeps the open of a fifo from waiting for a writer.
@@ -54,6 +49,7 @@ std::optional<QByteArray> readCueFile(const QByteArray &path)
     qsizetype capacity = qsizetype(qMin<qint64>(st.st_size, MaxCueFileBytes)) + 1;
     QByteArray text(capacity, Qt::Uninitialized);
     qsizetype used = 0;
+    bool complete = false;
     for (;;) {
         if (used == text.size()) {
             if (used >= MaxCueFileBytes)
@@ -65,12 +61,21 @@ std::optional<QByteArray> readCueFile(const QByteArray &path)
         const ssize_t n = ::read(fd, text.data() + used, size_t(room));
         if (n < 0 && errno == EINTR)
             continue;
+        complete = n == 0;
         if (n <= 0)
             break;
         used += n;
     }
     ::close(fd);
     text.resize(used);
-    dropCarriageReturns(text);
-    return text;
+    return CueFileBytes{std::move(text), complete};
+}
+
+std::optional<QByteArray> readCueFile(const QByteArray &path)
+{
+    std::optional<CueFileBytes> file = readCueFileBytes(path);
+    if (!file)
+        return std::nullopt;
+    dropCarriageReturns(file->bytes);
+    return std::move(file->bytes);
 }

@@ -12,4 +12,17 @@
 // stray multi-gigabyte file cannot exhaust memory.
 std::optional<QByteArray> readCueFile(const QByteArray &path);
 
+// The same read without text mode: the file's bytes as they stand, for a writer that must put
+// back what the reader drops. complete says whether the read reached the end of the file (false
+// after a read error or at MaxCueFileBytes).
+struct CueFileBytes
+{
+    QByteArray bytes;
+    bool complete = false;
+};
+std::optional<CueFileBytes> readCueFileBytes(const QByteArray &path);
+
+// Text mode, in place: drops each carriage return that a line feed follows.
+void dropCarriageReturns(QByteArray &text);
+
 inline constexpr qsizetype MaxCueFileBytes = qsizetype(1) << 30;

@@ -68,20 +68,32 @@ void CueList::cut(qsizetype offset, qsizetype &end, qsizetype &next) const
     }
 }
 
-QByteArrayView CueList::Strings(int index) const
+void CueList::locate(int index, qsizetype &end, qsizetype &next) const
 {
-    if (index >= m_fileCount)
-        return m_added.at(index - m_fileCount);
     if (index < m_index) {
         m_index = 0;
         m_offset = 0;
     }
-    qsizetype end, next;
     cut(m_offset, end, next);
     while (m_index < index) {
         m_offset = next;
         ++m_index;
         cut(m_offset, end, next);
     }
+}
+
+QByteArrayView CueList::Strings(int index) const
+{
+    if (index >= m_fileCount)
+        return m_added.at(index - m_fileCount);
+    qsizetype end, next;
+    locate(index, end, next);
     return QByteArrayView(m_text.constData() + m_offset, end - m_offset);
+}
+
+QByteArrayView CueList::read(int index) const
+{
+    qsizetype end, next;
+    locate(index, end, next);
+    return QByteArrayView(m_text.constData() + m_offset, next - m_offset);
 }

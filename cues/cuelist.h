@@ -26,7 +26,15 @@ public:
     // same again, costs one short search.
     QByteArrayView Strings(int index) const;
 
+    // The entries of the file itself, without those added after it.
+    int fileCount() const { return m_fileCount; }
+    // Entry index of the file (0..fileCount()-1) as it was read: with the line feed that ended
+    // the read, if one did.
+    QByteArrayView read(int index) const;
+
 private:
+    // Moves the remembered entry to index, and gives where it ends and where the next begins.
+    void locate(int index, qsizetype &end, qsizetype &next) const;
     // The end of the entry that begins at offset, and where the next one begins.
     void cut(qsizetype offset, qsizetype &end, qsizetype &next) const;
 

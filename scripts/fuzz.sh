@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # into build/fuzz and runs each over its committed corpus in fuzz/corpus/:
-#   scripts/fuzz.sh                   a short run, 30 s per target, both at once (part of the tests)
+#   scripts/fuzz.sh                   a short run, 30 s per target, all at once (part of the tests)
 #   scripts/fuzz.sh --long [SECONDS]  a long run, an hour per target unless told; the inputs it
 #                                     finds are kept in build/fuzz/corpus/ for the next long run
 # The committed corpus is never written to. Any crash, sanitizer report, hang or broken property
@@ -32,7 +32,7 @@ generator=()
 [[ -f $build/CMakeCache.txt ]] || generator=(-G Ninja)
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" "${generator[@]}" -DVELMARO_FUZZ=ON \
     -DBUILD_TESTING=OFF -DVELMARO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(fuzz_cues fuzz_naming)
+targets=(fuzz_cues fuzz_naming fuzz_cuewriter)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 # Scratch files of the targets go to memory where it can be had: the cue target writes a file
@@ -58,8 +58,8 @@ export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
-declare -A max_len=([fuzz_cues]=8192 [fuzz_naming]=4096)
-declare -A dict=([fuzz_cues]=cues.dict [fuzz_naming]=naming.dict)
+declare -A max_len=([fuzz_cues]=8192 [fuzz_naming]=4096 [fuzz_cuewriter]=8192)
+declare -A dict=([fuzz_cues]=cues.dict [fuzz_naming]=naming.dict [fuzz_cuewriter]=cues.dict)
 echo "Fuzzing ${targets[*]} for $seconds s each ($mode run)"
 for t in "${targets[@]}"; do
     if [[ $mode == long ]]; then

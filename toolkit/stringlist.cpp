@@ -14,6 +14,7 @@ void TStringList::Clear()
 {
     m_items.clear();
     m_index.clear();
+    m_sorted.clear();
 }
 
 bool TStringList::InOrder::operator()(const Item &a, const Item &b) const
@@ -23,6 +24,11 @@ bool TStringList::InOrder::operator()(const Item &a, const Item &b) const
 
 bool TStringList::Add(const QByteArray &text)
 {
+    if (!m_sorted.empty()) {
+        for (Item &item : m_sorted)
+            m_items.insert(m_items.end(), std::move(item));
+        m_sorted.clear();
+    }
     const bool added = m_items.insert(Item{text, CollationKey(decodeText(text))}).second;
     if (added)
         m_index.clear();
@@ -31,7 +37,7 @@ bool TStringList::Add(const QByteArray &text)
 
 void TStringList::AddAll(const QByteArrayList &texts)
 {
-    if (!m_items.empty()) {
+    if (Count() > 0) {
         for (const QByteArray &text : texts)
             Add(text);
         return;
@@ -54,14 +60,12 @@ void TStringList::AddAll(const QByteArrayList &texts)
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return InOrder()(fresh[size_t(a)], fresh[size_t(b)]); });
-    const Item *last = nullptr;
+    m_sorted.reserve(fresh.size());
     for (int i : order) {
         Item &item = fresh[size_t(i)];
-        if (last && last->key.compare(item.key) == 0)
-            continue;
-        last = &*m_items.insert(m_items.end(), std::move(item));
+        if (m_sorted.empty() || m_sorted.back().key.compare(item.key) != 0)
+            m_sorted.push_back(std::move(item));
     }
-    m_index.clear();
 }
 
 const QByteArray &TStringList::Strings(int index) const
@@ -78,6 +82,8 @@ const TStringList::Item &TStringList::item(int index) const
 {
     if (index < 0 || index >= Count())
         throw ListIndexError(index);
+    if (!m_sorted.empty())
+        return m_sorted[size_t(index)];
     if (m_index.size() != m_items.size()) {
         m_index.clear();
         m_index.reserve(m_items.size());

@@ -21,7 +21,7 @@ public:
     bool Add(const QByteArray &text);
     // Adds the texts as Add() would one after the other, sorting them all at once.
     void AddAll(const QByteArrayList &texts);
-    int Count() const { return int(m_items.size()); }
+    int Count() const { return int(m_items.size() + m_sorted.size()); }
     // Raises a ListIndexError outside 0..Count()-1.
     const QByteArray &Strings(int index) const;
     // The collation key of Strings(index), for a sorted list box that takes the texts over.
@@ -42,6 +42,9 @@ private:
     std::set<Item, InOrder> m_items;
     // The items in order, for reading by index; rebuilt on the first read after a change.
     mutable std::vector<const Item *> m_index;
+    // What AddAll() sorted into an empty list, read in place; the next Add() moves it into
+    // m_items. At most one of the two holds items.
+    std::vector<Item> m_sorted;
     const Item &item(int index) const;
 };
 

@@ -152,15 +152,27 @@ void tst_ListingOrder::stringList()
     }
     QCOMPARE(contents(list), expected);
 
-    // All at once, into an empty list and into one that holds texts already.
+    // All at once, into an empty list and into one that holds texts already; one by one after
+    // all at once.
     Toolkit::TStringList all;
     all.AddAll(names);
     QCOMPARE(contents(all), expected);
-    Toolkit::TStringList half;
+    Toolkit::TStringList halves;
+    halves.AddAll(names.mid(0, 100));
+    halves.AddAll(names.mid(100));
+    QCOMPARE(contents(halves), expected);
+    Toolkit::TStringList then;
+    then.AddAll(names.mid(0, 100));
+    QByteArrayList thenExpected;
     for (const QByteArray &name : names.mid(0, 100))
-        half.Add(name);
-    half.AddAll(names.mid(100));
-    QCOMPARE(contents(half), expected);
+        addIgnoringDuplicates(thenExpected, name);
+    QCOMPARE(contents(then), thenExpected);
+    for (const QByteArray &name : names.mid(100)) {
+        const qsizetype before = thenExpected.size();
+        addIgnoringDuplicates(thenExpected, name);
+        QCOMPARE(then.Add(name), thenExpected.size() > before);
+    }
+    QCOMPARE(contents(then), expected);
 }
 
 // Equal texts stay in the order they were added, whether the caller hands a key over or not.

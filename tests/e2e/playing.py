@@ -159,3 +159,27 @@ def check_one_run(heard: Heard, start: int, end: int, first_index: int, last_ind
                       f"frame {last_index}")
     log(f"{what}: frames {index}..{index + length - 1} heard in order")
     return found[0]
+
+
+# A caption shows at the first 100 ms tick past its time; what the monitor records lags the
+# program's clock by a few ms, and a loaded machine delays a tick.
+CAPTION_EARLY_MS = 50
+CAPTION_LATE_MS = 600
+
+
+def wait_captions(heard: Heard, title, cues: list) -> None:
+    """Waits for each (time in tenths of a second, caption) of cues to take the title in turn,
+    and checks that each showed at about its time in the music, as the monitor heard it."""
+    shown = []
+    for tenths, caption in cues:
+        def probe():
+            return title.name == caption and heard.last_sound()
+
+        _, at = harness.wait_for(f"the title to show {caption!r}", probe, interval=0.01,
+                                 detail=lambda: f"it shows {title.name!r}")
+        due = tenths * RATE // 10
+        shown.append(f"{caption!r} at {ms(at):.0f} ms (due {ms(due):.0f})")
+        if not due - RATE * CAPTION_EARLY_MS // 1000 <= at <= due + RATE * CAPTION_LATE_MS // 1000:
+            raise Failure(f"the caption {caption!r} showed when frame {at} was heard "
+                          f"({ms(at):.0f} ms), its time is {ms(due):.0f} ms")
+    log("captions: " + ", ".join(shown))

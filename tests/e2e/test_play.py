@@ -24,10 +24,6 @@ SECONDS = 6.0
 CUES = [(5, "Un"), (20, "Deux"), (35, "Trois")]
 # Stop once this much of the music was heard, after the last caption.
 STOP_AT = 4.2
-# A caption shows at the first 100 ms tick past its time; what the monitor records lags the
-# program's clock by a few ms, and a loaded machine delays a tick.
-EARLY_MS = 50
-LATE_MS = 600
 # The sound must end this soon after the click that stops it.
 SILENT_WITHIN_MS = 200
 
@@ -66,19 +62,7 @@ def play_and_stop(session, app, frames: int) -> None:
                      lambda: playing.is_playing(temps))
 
     # The captions take the title in turn, each at about its time in the music.
-    shown = []
-    for tenths, caption in CUES:
-        def probe():
-            return title.name == caption and heard.last_sound()
-
-        _, at = harness.wait_for(f"the title to show {caption!r}", probe, interval=0.01,
-                                 detail=lambda: f"it shows {title.name!r}")
-        due = tenths * RATE // 10
-        shown.append(f"{caption!r} at {ms(at):.0f} ms (due {ms(due):.0f})")
-        if not due - RATE * EARLY_MS // 1000 <= at <= due + RATE * LATE_MS // 1000:
-            raise Failure(f"the caption {caption!r} showed when frame {at} was heard "
-                          f"({ms(at):.0f} ms), its time is {ms(due):.0f} ms")
-    log("captions: " + ", ".join(shown))
+    playing.wait_captions(heard, title, CUES)
 
     # A second click silences it; the title shows the music's name again.
     heard.wait_heard(int(STOP_AT * RATE), f"{STOP_AT} s of the music to be heard")

@@ -81,6 +81,8 @@ void tst_DesktopFiles::installed_data()
         << mandir + QStringLiteral("/man1/velmaro.1.gz") << false << 0;
     QTest::newRow("manual page of the launcher")
         << mandir + QStringLiteral("/man1/velmaro-launcher.1.gz") << false << 0;
+    QTest::newRow("manual page of the variants' command line")
+        << mandir + QStringLiteral("/man1/velmaro-variants.1.gz") << false << 0;
     QTest::newRow("copyright") << docdir + QStringLiteral("/copyright") << false << 0;
     QTest::newRow("changelog") << docdir + QStringLiteral("/changelog.Debian.gz") << false << 0;
 }

@@ -5,6 +5,16 @@
 #include <QTest>
 
 using Toolkit::Collation;
+using Toolkit::CollationKey;
+
+namespace {
+
+CollationKey keyOf(const QByteArray &text)
+{
+    return CollationKey(Toolkit::decodeText(text));
+}
+
+} // namespace
 
 class tst_Collation : public QObject
 {
@@ -37,8 +47,8 @@ void tst_Collation::order_data()
         << QByteArrayList{"", "\xEF\xBB\xBF"};
 }
 
-// Every pair of the list, either way round, by compare() on bytes and on shown texts and by
-// sort keys.
+// Every pair of the list, either way round, by compare() on bytes and on shown texts, by
+// CollationKey and by sort keys.
 void tst_Collation::order()
 {
     QFETCH(QByteArrayList, ascending);
@@ -50,6 +60,8 @@ void tst_Collation::order()
             QVERIFY2(Collation::compare(b, a) > 0, pair.constData());
             QVERIFY2(Collation::compare(Toolkit::decodeText(a), Toolkit::decodeText(b)) < 0,
                      pair.constData());
+            QVERIFY2(keyOf(a).compare(keyOf(b)) < 0, pair.constData());
+            QVERIFY2(keyOf(b).compare(keyOf(a)) > 0, pair.constData());
             QEXPECT_FAIL("a byte-order mark alone is not the empty text",
                          "a sort key passes over U+FEFF; compare() does not", Continue);
             QVERIFY2(Collation::sortKey(a).compare(Collation::sortKey(b)) < 0, pair.constData());
@@ -84,6 +96,7 @@ void tst_Collation::sameText()
     QFETCH(bool, same);
     QCOMPARE(Collation::compare(a, b) == 0, same);
     QCOMPARE(Collation::compare(b, a) == 0, same);
+    QCOMPARE(keyOf(a).compare(keyOf(b)) == 0, same);
     QEXPECT_FAIL("a byte-order mark counts", "a sort key passes over U+FEFF; compare() does not",
                  Continue);
     QCOMPARE(Collation::sortKey(a).compare(Collation::sortKey(b)) == 0, same);

@@ -176,9 +176,10 @@ bool writeWav(const QByteArray &path, const std::vector<float> &samples, QByteAr
     info.samplerate = Rate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    // The descriptor stays ours: libsndfile would close it itself when the open fails, and a
-    // second close here could then close a file opened meanwhile.
-    SNDFILE *f = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+    // libsndfile closes the descriptor itself when the open fails, whatever its close flag says:
+    // it gets a copy, so that ours is closed once, here, and never a file opened meanwhile.
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    SNDFILE *f = copy < 0 ? nullptr : sf_open_fd(copy, SFM_WRITE, &info, SF_TRUE);
     if (!f) {
         ::close(fd);
         error = "cannot write " + path + ": " + sf_strerror(nullptr);

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QMenu>
+
+#include <functional>
+
+namespace Toolkit {
+class TListBox;
+}
+
+// A menu that a right press on a list box opens, after the press has done what any press does
+// there (a press on a row chooses it first). Each entry is one addEntry.
+class ListMenu : public QMenu
+{
+    Q_OBJECT
+public:
+    enum Where { OnRows, Anywhere };
+
+    // Made after the window's own handler of the list's presses is connected, so that it runs
+    // after it.
+    ListMenu(Toolkit::TListBox *list, Where where);
+
+    // An entry whose action runs guarded, as every handler of the window does.
+    QAction *addEntry(const QString &text, std::function<void()> action);
+};

@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jobs.h"
+
+#include "cuecarry.h"
+#include "newfile.h"
+#include "source.h"
+#include "tempo.h"
+#include "wavwriter.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <cerrno>
+#include <cmath>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace Render {
+
+namespace {
+
+using RubberBand::RubberBandStretcher;
+
+constexpr sf_count_t Block = 8192;
+// Where the peak is brought when it would pass full scale: a hair below, so that no sample of
+// an integer format reaches the clipping point.
+constexpr double ScaledPeak = 0.999;
+
+// How the work of one variant is shared out, for the progress: decoding to count, the study
+// pass, the stretch itself, writing the WAV file.
+constexpr double CountEnd = 0.03, StudyEnd = 0.12, StretchEnd = 0.92;
+
+bool exists(const QByteArray &path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+// Calls progress with from + (to - from) × part.
+ProgressFunction stage(const ProgressFunction &progress, double from, double to)
+{
+    return [progress, from, to](double part) {
+        if (progress)
+            progress(from + (to - from) * part);
+    };
+}
+
+// The stretched samples, interleaved floats, held in a scratch file of the target folder until
+// their peak is known: a variant of a long music at a slow tempo is far too big for memory.
+class Spool
+{
+public:
+    explicit Spool(const QByteArray &folder)
+        : m_fd(openScratch(folder))
+        , m_error(m_fd < 0 ? errno : 0)
+    {
+    }
+    ~Spool()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int error() const { return m_error; }
+    bool append(const float *data, size_t count)
+    {
+        const char *p = reinterpret_cast<const char *>(data);
+        size_t size = count * sizeof(float);
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, p, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_error = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            p += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+    // Reads count floats from offset (in floats); false on a short read.
+    bool read(float *data, size_t count, off_t offset)
+    {
+        char *p = reinterpret_cast<char *>(data);
+        size_t size = count * sizeof(float);
+        off_t at = offset * off_t(sizeof(float));
+        while (size > 0) {
+            const ssize_t n = ::pread(m_fd, p, size, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_error = n < 0 ? errno : EIO;
+                return false;
+            }
+            p += n;
+            at += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+    int m_error;
+};
+
+// One array per channel, as the stretcher takes and gives them.
+struct Planar
+{
+    Planar(int channels, sf_count_t frames)
+        : samples(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)))
+    {
+        for (auto &channel : samples)
+            pointers.push_back(channel.data());
+    }
+    std::vector<std::vector<float>> samples;
+    std::vector<float *> pointers;
+};
+
+Failure spoolFailure(const QByteArray &target, int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return Failure::of(Problem::DiskFull, target, error);
+    return Failure::of(Problem::FolderUnwritable, folderOf(target), error);
+}
+
+// Reads source's blocks through once more and hands each to take(channels, frames, final),
+// split into one array per channel. At most frames frames are read, in case the file grew.
+template<typename Take>
+Failure eachBlock(Source &source, sf_count_t frames, const std::atomic<bool> &cancel,
+                  const ProgressFunction &progress, Take take)
+{
+    const int channels = source.info().channels;
+    std::vector<float> interleaved(size_t(Block * channels));
+    Planar split(channels, Block);
+    sf_count_t done = 0;
+    for (;;) {
+        if (cancel.load())
+            return Failure::of(Problem::Cancelled, source.path());
+        const sf_count_t n =
+            done < frames ? source.read(interleaved.data(), qMin(Block, frames - done)) : 0;
+        for (sf_count_t i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c)
+                split.samples[size_t(c)][size_t(i)] = interleaved[size_t(i * channels + c)];
+        done += qMax<sf_count_t>(n, 0);
+        const bool final = n <= 0 || done >= frames;
+        if (Failure f = take(split.pointers.data(), size_t(qMax<sf_count_t>(n, 0)), final); !f.ok())
+            return f;
+        progress(double(done) / double(frames));
+        if (final)
+            return {};
+    }
+}
+
+// Writes the spooled samples as the WAV file target, scaled by gain.
+Failure writeSpool(Spool &spool, sf_count_t frames, const SF_INFO &source, const QByteArray &target,
+                   double gain, const std::atomic<bool> &cancel, const ProgressFunction &progress)
+{
+    const int channels = source.channels;
+    WavWriter wav(target, wavFormatFor(source), source.samplerate, channels);
+    if (Failure f = wav.open(); !f.ok())
+        return f;
+    std::vector<float> block(size_t(Block * channels));
+    for (sf_count_t done = 0; done < frames;) {
+        if (cancel.load())
+            return Failure::of(Problem::Cancelled, target);
+        const sf_count_t n = qMin(Block, frames - done);
+        if (!spool.read(block.data(), size_t(n * channels), off_t(done * channels)))
+            return spoolFailure(target, spool.error());
+        if (gain != 1.0)
+            for (float &s : block)
+                s = float(s * gain);
+        if (Failure f = wav.write(block.data(), n); !f.ok())
+            return f;
+        done += n;
+        progress(double(done) / double(frames));
+    }
+    return wav.commit();
+}
+
+} // namespace
+
+Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, int percent,
+                      const std::atomic<bool> &cancel, const ProgressFunction &progress)
+{
+    if (percent < MinPercent || percent > MaxPercent)
+        return Failure::of(Problem::TempoOutOfRange, target);
+    if (exists(target))
+        return Failure::of(Problem::TargetExists, target, EEXIST);
+    Source source;
+    if (Failure f = source.open(sourcePath); !f.ok())
+        return f;
+    Source::Measure measured;
+    if (Failure f = source.measure(measured, cancel, stage(progress, 0, CountEnd)); !f.ok())
+        return f;
+    const SF_INFO info = source.info();
+    const int channels = info.channels;
+
+    RubberBandStretcher stretcher(size_t(info.samplerate), size_t(channels),
+                                  RubberBandStretcher::OptionProcessOffline
+                                      | RubberBandStretcher::OptionEngineFiner
+                                      | RubberBandStretcher::OptionChannelsTogether,
+                                  100.0 / percent);
+    // Unknown options are ignored silently: make sure the finer engine is the one at work.
+    if (stretcher.getEngineVersion() != 3)
+        return Failure::of(Problem::EngineNotR3, target);
+    stretcher.setExpectedInputDuration(size_t(measured.frames));
+    stretcher.setMaxProcessSize(size_t(Block));
+
+    removeStaleTemporaries(folderOf(target));
+    Spool spool(folderOf(target));
+    if (spool.error())
+        return spoolFailure(target, spool.error());
+
+    Failure studied =
+        eachBlock(source, measured.frames, cancel, stage(progress, CountEnd, StudyEnd),
+                  [&](float *const *in, size_t n, bool final) {
+                      stretcher.study(in, n, final);
+                      return Failure();
+                  });
+    if (!studied.ok())
+        return studied;
+    if (Failure f = source.rewind(); !f.ok())
+        return f;
+
+    Planar out(channels, Block);
+    std::vector<float> interleaved(size_t(Block * channels));
+    sf_count_t written = 0;
+    double peak = 0;
+    // Takes what the stretcher has ready; after the final block, everything until it says -1
+    // (with threads of its own, 0 only means "not yet").
+    auto drain = [&](bool final) {
+        for (;;) {
+            const int available = stretcher.available();
+            if (available < 0)
+                return true;
+            if (available == 0) {
+                if (!final)
+                    return true;
+                std::this_thread::yield();
+                continue;
+            }
+            const size_t n =
+                stretcher.retrieve(out.pointers.data(), size_t(qMin<sf_count_t>(available, Block)));
+            for (size_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    const float s = out.samples[size_t(c)][i];
+                    interleaved[i * size_t(channels) + size_t(c)] = s;
+                    peak = qMax(peak, double(std::fabs(s)));
+                }
+            if (!spool.append(interleaved.data(), n * size_t(channels)))
+                return false;
+            written += sf_count_t(n);
+        }
+    };
+    Failure stretched =
+        eachBlock(source, measured.frames, cancel, stage(progress, StudyEnd, StretchEnd),
+                  [&](float *const *in, size_t n, bool final) {
+                      stretcher.process(in, n, final);
+                      return drain(final) ? Failure() : spoolFailure(target, spool.error());
+                  });
+    if (!stretched.ok())
+        return stretched;
+
+    const double gain = peak > 1.0 ? ScaledPeak / peak : 1.0;
+    if (Failure f = writeSpool(spool, written, info, target, gain, cancel,
+                               stage(progress, StretchEnd, 1.0));
+        !f.ok())
+        return f;
+    return carryCueFile(sourcePath, target, percent);
+}
+
+Failure importFile(const QByteArray &sourcePath, const QByteArray &target,
+                   const std::atomic<bool> &cancel, const ProgressFunction &progress)
+{
+    if (exists(target))
+        return Failure::of(Problem::TargetExists, target, EEXIST);
+    Source source;
+    if (Failure f = source.open(sourcePath); !f.ok())
+        return f;
+    Source::Measure measured;
+    if (Failure f = source.measure(measured, cancel, stage(progress, 0, 0.5)); !f.ok())
+        return f;
+    const SF_INFO info = source.info();
+    const int format = wavFormatFor(info);
+    // A decoded MP3 or a float file can pass full scale: a WAV of integers would not hold that.
+    const double gain =
+        isIntegerFormat(format) && measured.peak > 1.0 ? ScaledPeak / measured.peak : 1.0;
+    WavWriter wav(target, format, info.samplerate, info.channels);
+    if (Failure f = wav.open(); !f.ok())
+        return f;
+    // Doubles: every integer format up to 32 bits passes through unchanged.
+    std::vector<double> block(size_t(Block * info.channels));
+    const ProgressFunction copying = stage(progress, 0.5, 1.0);
+    for (sf_count_t done = 0; done < measured.frames;) {
+        if (cancel.load())
+            return Failure::of(Problem::Cancelled, target);
+        const sf_count_t n = source.read(block.data(), qMin(Block, measured.frames - done));
+        if (n <= 0)
+            return Failure::of(Problem::SourceReadFailed, sourcePath);
+        if (gain != 1.0)
+            for (double &s : block)
+                s *= gain;
+        if (Failure f = wav.write(block.data(), n); !f.ok())
+            return f;
+        done += n;
+        copying(double(done) / double(measured.frames));
+    }
+    return wav.commit();
+}
+
+QByteArray importTarget(const QByteArray &source, const QByteArray &folder)
+{
+    const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    return folder + (dot > 0 ? name.left(dot) : name) + ".wav";
+}
+
+} // namespace Render

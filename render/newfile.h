@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "failure.h"
+
+#include <QByteArray>
+
+namespace Render {
+
+// A file that appears under its final name complete or not at all. It is written under a
+// hidden name in its target folder (".velmaro-…": a name the listing never shows), held locked
+// while it is written, flushed to the disk, then given its final name by the no-replace rename:
+// a file of that name is never replaced. Destroyed before commit(), or after a failed one, it
+// leaves nothing behind; a process killed meanwhile leaves its hidden file, which the next
+// NewFile in that folder removes (its lock went with the process).
+class NewFile
+{
+public:
+    explicit NewFile(QByteArray target);
+    ~NewFile();
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    // Makes the hidden file, after removing the stale ones of the folder.
+    Failure open();
+    int fd() const { return m_fd; }
+    // Writes all of data, or says why not.
+    Failure write(const char *data, qsizetype size);
+    // Flushes, closes and renames; the folder is flushed too, so that the name lasts.
+    Failure commit();
+    // A failure of errno error while writing, as the caller reports it.
+    Failure writeFailure(int error) const;
+
+    QByteArray target() const { return m_target; }
+    QByteArray temporary() const { return m_temporary; }
+
+private:
+    void discard();
+
+    QByteArray m_target;
+    QByteArray m_folder;
+    QByteArray m_temporary;
+    int m_fd = -1;
+};
+
+// The folder part of path, ending in "/" ("./" for a bare name).
+QByteArray folderOf(const QByteArray &path);
+
+// Removes the hidden files that NewFile left in folder when a process was killed; the ones that
+// another writer holds are left alone.
+void removeStaleTemporaries(const QByteArray &folder);
+
+// Opens a hidden scratch file in folder that vanishes when closed (or when the process dies).
+// Returns -1, with errno, when none can be made.
+int openScratch(const QByteArray &folder);
+
+} // namespace Render

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// velmaro-variants as a user runs it: files made, messages and exit status, the progress bar on
+// a terminal only, and a kill that leaves no half file.
+#include "fixture.h"
+#include "wavfile.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+#include <csignal>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+const QString Program = QStringLiteral(VELMARO_VARIANTS);
+
+bool writeTone(const QByteArray &path, int frames, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+{
+    return writeWav(path, WavSpec{frames, 22050, 1, format},
+                    [](int64_t i, int) { return 0.4 * std::sin(double(i) * 0.06); });
+}
+
+struct Run
+{
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run run(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(Program, arguments);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// The names a listing shows, hidden ones left out.
+QByteArrayList visible(const QByteArrayList &files)
+{
+    QByteArrayList out;
+    for (const QByteArray &f : files)
+        if (!f.startsWith('.') && !f.contains("/."))
+            out << f;
+    return out;
+}
+
+} // namespace
+
+class tst_VariantsCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void progressOnATerminal();
+    void stopped_data();
+    void stopped();
+};
+
+void tst_VariantsCli::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QByteArrayList>("files"); // what the folder holds afterwards
+    const QByteArrayList before{"Musique.flac", "Notes.wav", "Valse_100.txt", "Valse_100.wav",
+                                "Valse_90.wav"};
+    const QByteArray tryHelp = "Try 'velmaro-variants --help' for more information.\n";
+    auto with = [&](QByteArrayList more) {
+        more += before;
+        std::sort(more.begin(), more.end());
+        return more;
+    };
+    QTest::newRow("two variants, their cue files too")
+        << QStringList{"--tempo", "80", "--tempo=120", "Valse_100.wav"} << 0 << QByteArray()
+        << with({"Valse_80.wav", "Valse_80.txt", "Valse_120.wav", "Valse_120.txt"});
+    QTest::newRow("a name of one's own")
+        << QStringList{"-t", "80", "-n", "lente", "Valse_100.wav"} << 0 << QByteArray()
+        << with({"Valse_lente.wav", "Valse_lente.txt"});
+    QTest::newRow("one name taken, the other made")
+        << QStringList{"-t", "90", "-t", "110", "Valse_100.wav"} << 1
+        << QByteArray("velmaro-variants: Valse_90.wav: File exists; not replaced\n")
+        << with({"Valse_110.wav", "Valse_110.txt"});
+    QTest::newRow("a tempo out of range")
+        << QStringList{"-t", "401", "Valse_100.wav"} << 1
+        << QByteArray("velmaro-variants: Valse_100.wav: tempo must be from 25 to 400 percent\n")
+        << before;
+    QTest::newRow("a name with a slash")
+        << QStringList{"-t", "80", "--name", "a/b", "Valse_100.wav"} << 1
+        << QByteArray("velmaro-variants: Valse_a/b.wav: a variant name cannot hold '/'\n")
+        << before;
+    QTest::newRow("not audio") << QStringList{"-t", "80", "Notes.wav"} << 1
+                               << QByteArray("velmaro-variants: Notes.wav: not an audio file")
+                               << before;
+    QTest::newRow("missing") << QStringList{"-t", "80", "Absent.wav"} << 1
+                             << QByteArray("velmaro-variants: Absent.wav: No such file or "
+                                           "directory\n")
+                             << before;
+    QTest::newRow("imports") << QStringList{"--import", "Musique.flac", "Valse_100.wav", "--into",
+                                            "Valses"}
+                             << 0 << QByteArray()
+                             << with({"Valses/Musique.wav", "Valses/Valse_100.wav"});
+    QTest::newRow("an import that is not audio")
+        << QStringList{"-i", "Notes.wav", "Musique.flac", "-o", "Valses/"} << 1
+        << QByteArray("velmaro-variants: Notes.wav: not an audio file")
+        << with({"Valses/Musique.wav"});
+    QTest::newRow("no tempo") << QStringList{"Valse_100.wav"} << 2
+                              << "velmaro-variants: missing --tempo PERCENT\n" + tryHelp << before;
+    QTest::newRow("no file") << QStringList{"-t", "80"} << 2
+                             << "velmaro-variants: missing file operand\n" + tryHelp << before;
+    QTest::newRow("a tempo that is no number")
+        << QStringList{"-t", "lent", "Valse_100.wav"} << 2
+        << "velmaro-variants: invalid tempo 'lent'\n" + tryHelp << before;
+    QTest::newRow("a name for two tempi")
+        << QStringList{"-t", "80", "-t", "90", "-n", "x", "Valse_100.wav"} << 2
+        << "velmaro-variants: --name goes with a single --tempo\n" + tryHelp << before;
+    QTest::newRow("an unknown option")
+        << QStringList{"--vite", "Valse_100.wav"} << 2
+        << "velmaro-variants: unrecognized option '--vite'\n" + tryHelp << before;
+    QTest::newRow("an import without a folder")
+        << QStringList{"--import", "Musique.flac"} << 2
+        << "velmaro-variants: --import needs --into FOLDER\n" + tryHelp << before;
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray() << before;
+}
+
+void tst_VariantsCli::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, err);
+    QFETCH(QByteArrayList, files);
+    TreeFixture tree({"Valses/", "Notes.wav"});
+    tree.add("Notes.wav", "0 pas du son\n");
+    QVERIFY(writeTone("Valse_100.wav", 11025));
+    QVERIFY(writeTone("Valse_90.wav", 100));
+    QVERIFY(writeTone("Musique.flac", 11025, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    tree.add("Valse_100.txt", "100 Un\n");
+    const Run r = run(arguments);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.startsWith(err), r.err.constData());
+    QCOMPARE(tree.files(), files);
+    if (arguments.contains("--help"))
+        QVERIFY(r.out.startsWith("Usage: velmaro-variants [--tempo PERCENT]... [--name NAME] "
+                                 "FILE\n"));
+    if (tree.files().contains("Valse_80.txt"))
+        QCOMPARE(tree.contents("Valse_80.txt"), QByteArray("125 Un\n"));
+}
+
+void tst_VariantsCli::progressOnATerminal()
+{
+    TreeFixture tree;
+    QVERIFY(writeTone("Valse.wav", 22050));
+    int master = -1, slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    QProcess p;
+    p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    p.start(Program, {"-t", "80", "Valse.wav"});
+    QVERIFY(p.waitForFinished(120000));
+    ::close(slave);
+    QByteArray seen;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+        seen.append(buf, n);
+    ::close(master);
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(seen.contains("] 100 %"), seen.constData());
+    // The bar is taken away at the end.
+    QVERIFY(seen.endsWith("\r\033[K"));
+    QCOMPARE(tree.files(), QByteArrayList({"Valse.wav", "Valse_80.wav"}));
+}
+
+void tst_VariantsCli::stopped_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("status");
+    QTest::newRow("interrupted") << int(SIGINT) << 130;
+    QTest::newRow("terminated") << int(SIGTERM) << 143;
+    QTest::newRow("killed") << int(SIGKILL) << -1;
+}
+
+void tst_VariantsCli::stopped()
+{
+    QFETCH(int, signal);
+    QFETCH(int, status);
+    TreeFixture tree;
+    // Long enough to be caught at work: about ten seconds to render under the sanitizers.
+    QVERIFY(
+        writeWav("Valse.wav", WavSpec{60 * 44100, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                 [](int64_t i, int c) { return 0.3 * std::sin(double(i) * (0.06 + c * 0.01)); }));
+    QProcess p;
+    p.start(Program, {"-t", "25", "-t", "50", "Valse.wav"});
+    QVERIFY(p.waitForStarted());
+    QTest::qWait(1500);
+    QCOMPARE(p.state(), QProcess::Running);
+    ::kill(pid_t(p.processId()), signal);
+    QVERIFY(p.waitForFinished(60000));
+    if (status >= 0) {
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), status);
+        QCOMPARE(p.readAllStandardError(),
+                 QByteArray("velmaro-variants: cancelled; no file left behind\n"));
+        QCOMPARE(tree.files(), QByteArrayList({"Valse.wav"}));
+        return;
+    }
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    // A kill leaves no visible file; a hidden one it may leave goes at the next render there,
+    // once old enough that no live writer can own it.
+    QCOMPARE(visible(tree.files()), QByteArrayList({"Valse.wav"}));
+    const utimbuf hourAgo{::time(nullptr) - 3600, ::time(nullptr) - 3600};
+    for (const QByteArray &f : tree.files())
+        ::utime(f.constData(), &hourAgo);
+    QVERIFY(writeTone("Court.wav", 1000));
+    QCOMPARE(run({"-t", "80", "Court.wav"}).status, 0);
+    QCOMPARE(tree.files(), QByteArrayList({"Court.wav", "Court_80.wav", "Valse.wav"}));
+}
+
+QTEST_GUILESS_MAIN(tst_VariantsCli)
+#include "tst_variantscli.moc"
