@@ -1,5 +1,7 @@
 #include "wavdecoder.h"
 
+#include <toolkit/systemerror.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -70,34 +72,6 @@ sf_count_t ioTell(void *user)
 
 SF_VIRTUAL_IO virtualIo = {ioLength, ioSeek, ioRead, ioWrite, ioTell};
 
-QString systemCause(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("Ce fichier n'existe pas.");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Vous n'avez pas le droit de lire ce fichier.");
-    case ENAMETOOLONG:
-        return QStringLiteral("Son nom est trop long.");
-    case ELOOP:
-        return QStringLiteral("Ce lien symbolique renvoie sans fin à lui-même.");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("Trop de fichiers sont déjà ouverts.");
-    case EIO:
-        return QStringLiteral("Le disque n'a pas pu être lu.");
-    case ENXIO:
-    case ENODEV:
-        return QStringLiteral("Ce n'est pas un fichier ordinaire.");
-    case ENOMEM:
-        return QStringLiteral("La mémoire manque pour l'ouvrir.");
-    default:
-        return QStringLiteral("Code d'erreur inconnu");
-    }
-}
-
 bool isWaveType(int format)
 {
     const int major = format & SF_FORMAT_TYPEMASK;
@@ -160,12 +134,12 @@ void WavDecoder::open(const QByteArray &path)
     // O_NONBLOCK: a fifo given as a WAV file must not hang the opening.
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        throw OpenFailure{systemCause(errno)};
+        throw OpenFailure{Toolkit::frenchCauseSentence(errno, Toolkit::Access::Read)};
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        throw OpenFailure{systemCause(error)};
+        throw OpenFailure{Toolkit::frenchCauseSentence(error, Toolkit::Access::Read)};
     }
     QString refusal;
     if (S_ISDIR(st.st_mode))

@@ -2,10 +2,9 @@
 #include "savefile.h"
 
 #include <cues/cuefile.h>
-#include <toolkit/rename.h>
+#include <toolkit/atomicfile.h>
+#include <toolkit/systemerror.h>
 #include <toolkit/text.h>
-
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -30,107 +29,30 @@ void step(SaveStep s)
         stepHook(s);
 }
 
-QString cause(int error)
-{
-    switch (error) {
-    case ENOSPC:
-        return QStringLiteral("le disque est plein.");
-    case EDQUOT:
-        return QStringLiteral("la place réservée sur le disque est épuisée.");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("vous n'avez pas le droit d'écrire dans ce dossier.");
-    case EROFS:
-        return QStringLiteral("le disque est en lecture seule.");
-    case EIO:
-        return QStringLiteral("le disque n'a pas pu être écrit.");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("le dossier n'existe plus.");
-    case EEXIST:
-        return QStringLiteral("un fichier de ce nom vient d'apparaître.");
-    case ENAMETOOLONG:
-        return QStringLiteral("son nom est trop long.");
-    }
-    return QStringLiteral("Code d'erreur inconnu (%1).").arg(error);
-}
-
 QString failure(const QByteArray &path, int error)
 {
-    return QStringLiteral("Impossible d'enregistrer « %1 » : %2")
-        .arg(Toolkit::decodeText(path), cause(error));
+    return QStringLiteral("Impossible d'enregistrer « %1 » : %2.")
+        .arg(Toolkit::decodeText(path), Toolkit::frenchCause(error, Toolkit::Access::Write));
 }
 
-QByteArray folderOf(const QByteArray &path)
+// The hidden name of a temporary file for path: a dot, the file's own name, a random word.
+QByteArray hiddenPrefix(const QByteArray &path)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray() : path.left(slash + 1);
+    return '.' + path.mid(path.lastIndexOf('/') + 1) + '.';
 }
 
-QByteArray hiddenName(const QByteArray &path)
+// Writes bytes in two halves (a test may stop between them), then flushes.
+bool fill(Toolkit::AtomicFile &file, const QByteArray &bytes)
 {
-    const QByteArray folder = folderOf(path);
-    return folder + '.' + path.mid(folder.size()) + '.'
-        + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const qsizetype half = bytes.size() / 2;
+    if (!file.write(bytes.constData(), half))
+        return false;
+    step(SaveStep::HalfWritten);
+    if (!file.write(bytes.constData() + half, bytes.size() - half))
+        return false;
+    step(SaveStep::Written);
+    return file.flush();
 }
-
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// A file of this folder that goes away unless it was put in place.
-class Temporary
-{
-public:
-    ~Temporary()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        if (!name.isEmpty())
-            ::unlink(name.constData());
-    }
-    bool create(const QByteArray &path, mode_t mode)
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            name = hiddenName(path);
-            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd >= 0 || errno != EEXIST)
-                break;
-        }
-        if (fd < 0)
-            name.clear();
-        return fd >= 0;
-    }
-    // Writes bytes in two halves (a test may stop between them), flushes and closes.
-    bool fill(const QByteArray &bytes)
-    {
-        const qsizetype half = bytes.size() / 2;
-        if (!writeAll(fd, bytes.constData(), half))
-            return false;
-        step(SaveStep::HalfWritten);
-        if (!writeAll(fd, bytes.constData() + half, bytes.size() - half))
-            return false;
-        step(SaveStep::Written);
-        if (::fsync(fd) != 0)
-            return false;
-        const int closed = ::close(std::exchange(fd, -1));
-        return closed == 0;
-    }
-    void keep() { name.clear(); }
-
-    QByteArray name;
-    int fd = -1;
-};
 
 bool isOurBackup(const QByteArray &backup)
 {
@@ -155,40 +77,18 @@ QString keepBackup(const QByteArray &path)
                               "supprimez-le, puis enregistrez de nouveau.")
             .arg(Toolkit::decodeText(path), Toolkit::decodeText(backup));
 
-    Temporary second;
-    bool linked = false;
-    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-        second.name = hiddenName(path);
-        linked = ::link(path.constData(), second.name.constData()) == 0;
-        if (!linked && errno != EEXIST)
-            break;
-    }
-    if (!linked) {
-        second.name.clear();
+    Toolkit::AtomicFile second(backup);
+    if (!second.createLink(path, hiddenPrefix(path), QByteArray())) {
         const std::optional<CueFileBytes> old = readCueFileBytes(path);
         if (!old || !old->complete)
             return failure(backup, EIO);
-        if (!second.create(path, 0666) || !second.fill(old->bytes))
+        if (!second.create(hiddenPrefix(path), QByteArray()) || !fill(second, old->bytes))
             return failure(backup, errno);
     }
-    ::lsetxattr(second.name.constData(), BackupMark, "1", 1, 0);
-    const bool moved = replacing ? ::rename(second.name.constData(), backup.constData()) == 0
-                                 : Toolkit::renameNoReplace(second.name, backup);
-    if (!moved)
+    ::lsetxattr(second.temporary().constData(), BackupMark, "1", 1, 0);
+    if (!(replacing ? second.placeOver() : second.placeNew()))
         return failure(backup, errno);
-    second.keep();
     return QString();
-}
-
-void flushFolder(const QByteArray &path)
-{
-    const QByteArray folder = folderOf(path);
-    const int fd =
-        ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -213,13 +113,13 @@ QString saveWithBackup(const QByteArray &given, const QByteArray &bytes)
                               "ordinaire.")
             .arg(Toolkit::decodeText(given));
 
-    Temporary temporary;
-    if (!temporary.create(path, exists ? st.st_mode & 07777 : 0666))
+    Toolkit::AtomicFile temporary(path);
+    if (!temporary.create(hiddenPrefix(path), QByteArray(), exists ? st.st_mode & 07777 : 0666))
         return failure(given, errno);
     if (exists)
-        ::fchmod(temporary.fd, st.st_mode & 07777);
+        ::fchmod(temporary.fd(), st.st_mode & 07777);
     step(SaveStep::TemporaryCreated);
-    if (!temporary.fill(bytes))
+    if (!fill(temporary, bytes))
         return failure(given, errno);
     step(SaveStep::Flushed);
 
@@ -229,13 +129,10 @@ QString saveWithBackup(const QByteArray &given, const QByteArray &bytes)
             return refused;
         step(SaveStep::BackupKept);
     }
-    const bool placed = exists ? ::rename(temporary.name.constData(), path.constData()) == 0
-                               : Toolkit::renameNoReplace(temporary.name, path);
-    if (!placed)
+    errno = 0;
+    if (!(exists ? temporary.placeOver() : temporary.placeNew()))
         return failure(given, errno == 0 ? EEXIST : errno);
-    temporary.keep();
     step(SaveStep::Replaced);
-    flushFolder(path);
     return QString();
 }
 

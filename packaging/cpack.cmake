@@ -14,7 +14,12 @@ Playback can start at a point chosen as a percentage of the music, a text
 file beside a music gives timed captions shown in a huge title, one
 variant of each music can be marked as its default, and a large clock
 shows the time of day. The menu entry starts it in the user's music
-folder.")
+folder.
+
+A right press on a variant renders the music at another tempo, its pitch
+kept, with Rubber Band; music in FLAC, Ogg, MP3 and the other formats
+libsndfile reads is imported as WAV files. velmaro-variants does both from
+the command line.")
 
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

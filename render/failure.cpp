@@ -3,6 +3,8 @@
 
 #include "tempo.h"
 
+#include <toolkit/systemerror.h>
+
 #include <QFile>
 
 #include <cerrno>
@@ -12,38 +14,9 @@ namespace Render {
 
 namespace {
 
-// The cause behind an errno, in the words a teacher understands.
 QString frenchCause(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("il n'existe pas");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("vous n'en avez pas le droit");
-    case EROFS:
-        return QStringLiteral("le disque est en lecture seule");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("le disque est plein");
-    case EIO:
-        return QStringLiteral("le disque n'a pas pu être lu ou écrit");
-    case ENAMETOOLONG:
-        return QStringLiteral("son nom est trop long");
-    case ENOTDIR:
-        return QStringLiteral("le dossier n'existe pas");
-    case EISDIR:
-        return QStringLiteral("c'est un dossier");
-    case ELOOP:
-        return QStringLiteral("ce lien symbolique renvoie sans fin à lui-même");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("trop de fichiers sont déjà ouverts");
-    case ENOMEM:
-        return QStringLiteral("la mémoire manque");
-    default:
-        return QStringLiteral("Code d'erreur inconnu (%1)").arg(error);
-    }
+    return Toolkit::frenchCause(error, Toolkit::Access::Any);
 }
 
 QByteArray englishCause(int error)

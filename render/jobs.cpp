@@ -27,9 +27,10 @@ constexpr sf_count_t Block = 8192;
 // an integer format reaches the clipping point.
 constexpr double ScaledPeak = 0.999;
 
-// How the work of one variant is shared out, for the progress: decoding to count, the study
-// pass, the stretch itself, writing the WAV file.
-constexpr double CountEnd = 0.03, StudyEnd = 0.12, StretchEnd = 0.92;
+// How the time of one variant is shared out, for the progress and its time left, as measured on
+// a minute of stereo WAV: decoding to count and the study pass take about 1.5 %, the stretch
+// itself 96 %, writing the WAV file the rest.
+constexpr double CountEnd = 0.005, StudyEnd = 0.015, StretchEnd = 0.975;
 
 bool exists(const QByteArray &path)
 {

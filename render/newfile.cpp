@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "newfile.h"
 
-#include "toolkit/rename.h"
-
-#include <QRandomGenerator>
-
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
@@ -28,11 +24,6 @@ bool isOurs(const QByteArray &name)
     return name.startsWith(Prefix) && name.endsWith(Suffix);
 }
 
-QByteArray randomName()
-{
-    return Prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + Suffix;
-}
-
 Failure fromErrno(Problem problem, const QByteArray &path, int error)
 {
     if (error == ENOSPC || error == EDQUOT)
@@ -40,29 +31,7 @@ Failure fromErrno(Problem problem, const QByteArray &path, int error)
     return Failure::of(problem, path, error);
 }
 
-// Makes a new hidden file in folder and locks it; -1 with errno when it cannot.
-int createHidden(const QByteArray &folder, QByteArray &path)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + randomName();
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd >= 0)
-            ::flock(fd, LOCK_EX | LOCK_NB); // where locks are not offered, the grace time protects
-        return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 } // namespace
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray("./") : path.left(slash + 1);
-}
 
 void removeStaleTemporaries(const QByteArray &folder)
 {
@@ -95,86 +64,49 @@ int openScratch(const QByteArray &folder)
         return fd;
     // A file system without unnamed files: a hidden one, unlinked at once.
     QByteArray path;
-    const int named = createHidden(folder, path);
+    const int named = Toolkit::createHiddenFile(folder, Prefix, Suffix, 0666, path);
     if (named >= 0)
         ::unlink(path.constData());
     return named;
 }
 
 NewFile::NewFile(QByteArray target)
-    : m_target(std::move(target))
-    , m_folder(folderOf(m_target))
+    : m_file(std::move(target))
 {
-}
-
-NewFile::~NewFile()
-{
-    discard();
 }
 
 Failure NewFile::open()
 {
-    removeStaleTemporaries(m_folder);
-    m_fd = createHidden(m_folder, m_temporary);
-    if (m_fd < 0) {
-        const int error = errno;
-        m_temporary.clear();
-        return fromErrno(Problem::FolderUnwritable, m_folder, error);
-    }
+    removeStaleTemporaries(m_file.folder());
+    if (!m_file.create(Prefix, Suffix))
+        return fromErrno(Problem::FolderUnwritable, m_file.folder(), errno);
+    // Where locks are not offered, the sweep's grace time protects the file.
+    ::flock(m_file.fd(), LOCK_EX | LOCK_NB);
     return {};
 }
 
 Failure NewFile::write(const char *data, qsizetype size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return writeFailure(n < 0 ? errno : ENOSPC);
-        data += n;
-        size -= n;
-    }
-    return {};
+    return m_file.write(data, size) ? Failure() : writeFailure(errno);
 }
 
 Failure NewFile::writeFailure(int error) const
 {
-    return fromErrno(Problem::WriteFailed, m_target, error);
+    return fromErrno(Problem::WriteFailed, m_file.target(), error);
 }
 
 Failure NewFile::commit()
 {
-    if (::fsync(m_fd) != 0)
+    if (!m_file.flush())
         return writeFailure(errno);
-    const int closed = ::close(m_fd);
-    m_fd = -1;
-    if (closed != 0)
-        return writeFailure(errno);
-    if (!Toolkit::renameNoReplace(m_temporary, m_target)) {
+    if (!m_file.placeNew()) {
         const int error = errno;
         struct stat st;
-        if (error == EEXIST || ::lstat(m_target.constData(), &st) == 0)
-            return Failure::of(Problem::TargetExists, m_target, EEXIST);
-        return fromErrno(Problem::RenameFailed, m_target, error);
-    }
-    m_temporary.clear();
-    const int dir = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+        if (error == EEXIST || ::lstat(m_file.target().constData(), &st) == 0)
+            return Failure::of(Problem::TargetExists, m_file.target(), EEXIST);
+        return fromErrno(Problem::RenameFailed, m_file.target(), error);
     }
     return {};
-}
-
-void NewFile::discard()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    if (!m_temporary.isEmpty())
-        ::unlink(m_temporary.constData());
-    m_temporary.clear();
 }
 
 } // namespace Render

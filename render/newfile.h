@@ -3,6 +3,8 @@
 
 #include "failure.h"
 
+#include <toolkit/atomicfile.h>
+
 #include <QByteArray>
 
 namespace Render {
@@ -17,13 +19,10 @@ class NewFile
 {
 public:
     explicit NewFile(QByteArray target);
-    ~NewFile();
-    NewFile(const NewFile &) = delete;
-    NewFile &operator=(const NewFile &) = delete;
 
     // Makes the hidden file, after removing the stale ones of the folder.
     Failure open();
-    int fd() const { return m_fd; }
+    int fd() const { return m_file.fd(); }
     // Writes all of data, or says why not.
     Failure write(const char *data, qsizetype size);
     // Flushes, closes and renames; the folder is flushed too, so that the name lasts.
@@ -31,20 +30,14 @@ public:
     // A failure of errno error while writing, as the caller reports it.
     Failure writeFailure(int error) const;
 
-    QByteArray target() const { return m_target; }
-    QByteArray temporary() const { return m_temporary; }
+    QByteArray target() const { return m_file.target(); }
+    QByteArray temporary() const { return m_file.temporary(); }
 
 private:
-    void discard();
-
-    QByteArray m_target;
-    QByteArray m_folder;
-    QByteArray m_temporary;
-    int m_fd = -1;
+    Toolkit::AtomicFile m_file;
 };
 
-// The folder part of path, ending in "/" ("./" for a bare name).
-QByteArray folderOf(const QByteArray &path);
+using Toolkit::folderOf;
 
 // Removes the hidden files that NewFile left in folder when a process was killed; the ones that
 // another writer holds are left alone.

@@ -60,7 +60,9 @@ Failure Source::openDecoder()
     m_file = sf_open_fd(copy, SFM_READ, &m_info, SF_TRUE);
     if (!m_file) {
         Failure f = Failure::of(Problem::SourceNotAudio, m_path);
-        f.detail = sf_strerror(nullptr);
+        // The error number, not sf_strerror(nullptr): that one is a buffer that every failed
+        // open in any thread writes.
+        f.detail = sf_error_number(sf_error(nullptr));
         return f;
     }
     if (m_info.channels < 1 || m_info.samplerate < 1) {

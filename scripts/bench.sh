@@ -2,7 +2,8 @@
 # Installs what is missing, makes a release build with the benchmarks, starts a private audio
 # server, runs every benchmark and prints one table: each figure beside its reference measured
 # in the same run, the ratio, the aim and whether it was met. Each benchmark's own report goes to
-# build/bench/logs/. Extra arguments name the benchmarks to run (browser audio app desktop).
+# build/bench/logs/. Extra arguments name the benchmarks to run (browser audio app desktop
+# render).
 # Exits non-zero when a figure has no measurement (a row that says so) or a benchmark did not
 # finish: a missing figure is never a figure met.
 set -euo pipefail
@@ -10,13 +11,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/bench
 logs=$build/logs
 
-benches=(browser audio app desktop)
+benches=(browser audio app desktop render)
 [[ $# -gt 0 ]] && benches=("$@")
 for b in "${benches[@]}"; do
     case $b in
-    browser | audio | app | desktop) ;;
+    browser | audio | app | desktop | render) ;;
     *)
-        echo "usage: scripts/bench.sh [browser|audio|app|desktop]..." >&2
+        echo "usage: scripts/bench.sh [browser|audio|app|desktop|render]..." >&2
         exit 2
         ;;
     esac
@@ -26,7 +27,7 @@ done
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARO_SANITIZE=OFF \
     -DBUILD_TESTING=ON -DVELMARO_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target velmaro bench_browser bench_audio \
-    bench_app bench_desktop bench_minimal_window >&2
+    bench_app bench_desktop bench_minimal_window bench_render >&2
 
 source "$top/scripts/pulse.sh"
 pulse_session bench work
@@ -64,6 +65,8 @@ for b in "${benches[@]}"; do
     app) run bench_app 200 env QT_QPA_PLATFORM=offscreen "$build/bench/app/bench_app" ;;
     # A private session bus, as a desktop has; it ends with the benchmark.
     desktop) run bench_desktop 300 dbus-run-session -- "$build/bench/desktop/bench_desktop" ;;
+    # Minutes of Rubber Band's finer engine: the reference alone renders fifteen minutes of music.
+    render) run bench_render 900 "$build/bench/render/bench_render" ;;
     esac
 done
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -217,8 +218,8 @@ int main(int argc, char **argv)
         const QByteArray path = QByteArray(folder) + '/';
         const Figure ms = medianMs([] {}, [&] { list.Affiche(path); });
         const Figure ref = medianMs([] {}, [&] { readdirAndSort(folder); });
-        const QByteArray what =
-            "Affiche, 10,000 WAV files, " + QByteArray::number(list.Count()) + " pieces";
+        const QByteArray what = "Affiche, 10,000 WAV files, "
+            + QLocale(QLocale::English).toString(list.Count()).toLatin1() + " pieces";
         report(what.constData(), ms, ref, Aim::RatioAtMost, 2.0);
         const Figure collated = medianMs([] {}, [&] { readdirAndCollate(folder); });
         std::printf("%-52s %9s      readdir + locale sort %.2f ms: ratio %.2f\n", "", "",

@@ -93,9 +93,11 @@ private Q_SLOTS:
         QCOMPARE(form.VariantsMenu->actions().value(0)->text(),
                  QStringLiteral("Nouvelle variante…"));
         form.VariantsMenu->close();
-        // A left press opens nothing.
+        // A left press opens nothing, nor a right press below the rows, on no variant.
         press(form.ListBoxVitesse, 0, Qt::LeftButton);
         QCOMPARE(Vitesse, QByteArray("100"));
+        QTest::mousePress(form.ListBoxVitesse->viewport(), Qt::RightButton, {},
+                          QPoint(10, form.ListBoxVitesse->viewport()->height() - 5));
         QTest::qWait(50);
         QVERIFY(!form.VariantsMenu->isVisible());
     }

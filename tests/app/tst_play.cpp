@@ -1,3 +1,5 @@
+#include "cueexample.h"
+#include "errorboxes.h"
 #include "playfixture.h"
 
 #include <toolkit/guard.h>
@@ -7,7 +9,6 @@
 #include <browser/fichiers.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
 
@@ -16,14 +17,6 @@ using namespace Unit1;
 using Titles = QList<QPair<int, QString>>; // position reached → title shown
 
 namespace {
-
-// Six cue lines: two released together at 12.3 s, an empty caption, the music's own title back.
-const QByteArray SixLines = "0 Bonjour\n"
-                            "80 Un, deux, trois\n"
-                            "  123\tTournez\n"
-                            "Et on recommence\n"
-                            "200\n"
-                            "250 *\n";
 
 QColor pixel(QWidget *w)
 {
@@ -98,7 +91,8 @@ private Q_SLOTS:
     {
         QFETCH(int, debut);
         QFETCH(Titles, titles);
-        PlayFixture f({"Valses/Valse lente.wav"}, 30000, {{"Valses/Valse lente.txt", SixLines}});
+        PlayFixture f({"Valses/Valse lente.wav"}, 30000,
+                      {{"Valses/Valse lente.txt", WorkedExample}});
         f.choose("Valses/", "Valse lente");
         Debut = debut;
         f.form->FormClick(nullptr);
@@ -227,13 +221,11 @@ private Q_SLOTS:
         TForm1 &w = *f.form;
         const QColor bar = w.ProgressBar->barColor();
         QString message;
-        QTimer::singleShot(0, [&message] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                message = box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        Toolkit::runGuarded([&] { w.FormClick(nullptr); });
+        {
+            ErrorBoxes boxes;
+            Toolkit::runGuarded([&] { w.FormClick(nullptr); });
+            message = boxes.texts.value(0);
+        }
         QVERIFY2(message.contains(QStringLiteral("Perdue.wav")), qPrintable(message));
         QCOMPARE(Joue, 0);
         QCOMPARE(w.MediaPlayer->FileName(), QByteArray("Valses/Perdue.wav"));

@@ -7,6 +7,7 @@
 #include <toolkit/memo.h>
 
 #include "formfixture.h"
+#include "listrows.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -27,14 +28,6 @@ const QByteArrayList Library = {
     "Vide/",
 };
 
-QByteArrayList rows(const Toolkit::TListBox *list)
-{
-    QByteArrayList out;
-    for (int i = 0; i < list->Count(); ++i)
-        out << list->Items(i);
-    return out;
-}
-
 void press(Toolkit::TListBox *list, int row, Qt::MouseButton button = Qt::LeftButton)
 {
     const QPoint at = list->visualItemRect(list->item(row)).center();
@@ -44,7 +37,7 @@ void press(Toolkit::TListBox *list, int row, Qt::MouseButton button = Qt::LeftBu
 
 int rowOf(const Toolkit::TListBox *list, const QByteArray &text)
 {
-    return int(rows(list).indexOf(text));
+    return int(rows(*list).indexOf(text));
 }
 
 } // namespace
@@ -100,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(m_window.form->Edit_fichiers->Text(), music);
         QCOMPARE(Repertoire, QByteArray("Valses/"));
         QCOMPARE(Musique, music);
-        QCOMPARE(rows(m_window.form->ListBoxVitesse), variants);
+        QCOMPARE(rows(*m_window.form->ListBoxVitesse), variants);
         QCOMPARE(m_window.form->ListBoxVitesse->ItemIndex(), -1);
         QCOMPARE(Vitesse, variants.first());
         QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), title);
@@ -147,8 +140,9 @@ private Q_SLOTS:
         Debut = 123;
         m_window.form->ListBoxVitesse->setFocus();
         QTest::keyClick(m_window.form->ListBoxVitesse, Qt::Key_Down);
-        QCOMPARE(rows(m_window.form->ListBoxVitesse).at(m_window.form->ListBoxVitesse->ItemIndex()),
-                 QByteArray("80"));
+        QCOMPARE(
+            rows(*m_window.form->ListBoxVitesse).at(m_window.form->ListBoxVitesse->ItemIndex()),
+            QByteArray("80"));
         QCOMPARE(Vitesse, QByteArray("100"));
         QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), QStringLiteral("Valse lente 100"));
         QCOMPARE(Debut, 123);
@@ -187,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(bal,
                  QByteArrayList({"Bal/Valse.wav", "Bal/Valse_ 120.txt", "Bal/Valse_ 120.wav",
                                  "Bal/Valse_100.wav"}));
-        QCOMPARE(rows(m_window.form->ListBoxVitesse), QByteArrayList({"", " 120", "100"}));
+        QCOMPARE(rows(*m_window.form->ListBoxVitesse), QByteArrayList({"", " 120", "100"}));
         QCOMPARE(Vitesse, QByteArray());
         QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), QStringLiteral("Valse"));
         QCOMPARE(m_window.form->ButtonDebut->text(), QStringLiteral("Début"));
@@ -212,7 +206,7 @@ private Q_SLOTS:
             m_window.form->Affiche_titre("Titre");
         }
         Debut = 77;
-        const QByteArrayList variantsBefore = rows(m_window.form->ListBoxVitesse);
+        const QByteArrayList variantsBefore = rows(*m_window.form->ListBoxVitesse);
         chooseFolder("Tango");
         QCOMPARE(m_window.form->Edit_repertoire->Text(), QByteArray("Tango/"));
         QCOMPARE(Musique, QByteArray());
@@ -221,12 +215,12 @@ private Q_SLOTS:
         if (musicChosen) {
             QCOMPARE(Repertoire, QByteArray("Tango/"));
             QCOMPARE(Vitesse, QByteArray());
-            QCOMPARE(rows(m_window.form->ListBoxVitesse), QByteArrayList());
+            QCOMPARE(rows(*m_window.form->ListBoxVitesse), QByteArrayList());
             QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), QString());
             QCOMPARE(Debut, 0);
         } else {
             QCOMPARE(Vitesse, QByteArray("180"));
-            QCOMPARE(rows(m_window.form->ListBoxVitesse), variantsBefore);
+            QCOMPARE(rows(*m_window.form->ListBoxVitesse), variantsBefore);
             QCOMPARE(m_window.form->Label_Nom_de_la_musique->text(), QStringLiteral("Titre"));
             QCOMPARE(Debut, 77);
         }

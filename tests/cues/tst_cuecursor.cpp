@@ -1,5 +1,6 @@
 #include "cues/cuecursor.h"
 
+#include "cueexample.h"
 #include "fixture.h"
 
 #include <QTest>
@@ -16,13 +17,6 @@ using Cues = QList<Cue>;
 
 // How the cue file of a row is put on disk.
 enum Source { File, Missing, Folder, Unreadable, Fifo, LinkLoop, ReadError };
-
-const QByteArray WorkedExample = "0 Bonjour\n"
-                                 "80 Un, deux, trois\n"
-                                 "  123\tTournez\n"
-                                 "Et on recommence\n"
-                                 "200\n"
-                                 "250 *\n";
 
 // The bytes from..to inclusive.
 QByteArray bytes(int from, int to)

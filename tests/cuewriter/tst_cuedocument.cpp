@@ -4,6 +4,7 @@
 
 #include "cues/cuecursor.h"
 
+#include "cueexample.h"
 #include "fixture.h"
 
 #include <QTest>
@@ -26,13 +27,6 @@ QByteArray bytes(int from, int to)
         out += char(b);
     return out;
 }
-
-const QByteArray WorkedExample = "0 Bonjour\n"
-                                 "80 Un, deux, trois\n"
-                                 "  123\tTournez\n"
-                                 "Et on recommence\n"
-                                 "200\n"
-                                 "250 *\n";
 
 // One change to a document: a caption or a time set on a row, a row removed or added, a tap.
 struct Edit

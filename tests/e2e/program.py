@@ -10,7 +10,8 @@ from accessibles import children, describe, extents, is_selected, item_names, it
 from geometry import Rect, layout
 from processes import end_process, log
 from processes import run as run_tool
-from waiting import EXIT_TIMEOUT, START_TIMEOUT, STEP_TIMEOUT, Failure, transient_errors, wait_for
+from waiting import (CLOSE_RETRY_AFTER, EXIT_TIMEOUT, START_TIMEOUT, STEP_TIMEOUT, Failure,
+                     transient_errors, wait_for)
 
 __all__ = ["App"]
 
@@ -282,6 +283,13 @@ class App:
         self._check_running()
         run_tool("xdotool", "windowactivate", "--sync", str(self.xid))
         run_tool("xdotool", "key", "--clearmodifiers", "alt+F4")
+        # On a loaded machine the window manager can miss a key that arrives with the focus; a
+        # person whose window stays open presses again. A window that is gone while the program
+        # goes on running is still a failure below.
+        if not self._window_gone(CLOSE_RETRY_AFTER):
+            log("the window is still open after Alt+F4: pressing it again")
+            run_tool("xdotool", "windowactivate", "--sync", str(self.xid))
+            run_tool("xdotool", "key", "--clearmodifiers", "alt+F4")
         try:
             code = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -292,6 +300,20 @@ class App:
                           f"{self.output()}")
         log("window closed; velmaro exited with code 0")
         return code
+
+    def _window_gone(self, timeout: float) -> bool:
+        """Whether the window is unmapped or destroyed within timeout seconds."""
+        def gone():
+            if self.process.poll() is not None:
+                return True
+            probe = subprocess.run(["xwininfo", "-display", self.session.display,
+                                    "-id", str(self.xid)], capture_output=True, text=True)
+            return probe.returncode != 0 or "IsViewable" not in probe.stdout
+        try:
+            wait_for("the window to close", gone, timeout)
+            return True
+        except Failure:
+            return False
 
     def end(self) -> None:
         end_process(self.process, self.name)

@@ -102,11 +102,28 @@ def open_dialog(app, variants, row: str):
 
 
 def set_tempo(app, tempo, percent: int) -> None:
-    click_middle(app, tempo)
-    run_tool("xdotool", "key", "--delay", "0", "ctrl+a")
-    run_tool("xdotool", "type", "--delay", "20", str(percent))
-    harness.wait_for(f"the tempo to read {percent}",
-                     lambda: harness.text_of(tempo).startswith(str(percent)),
+    """Types the tempo into its field as a person would, again if the keys went elsewhere: on a
+    loaded machine a new dialog can get the keyboard a moment after the click that showed it."""
+    import pyatspi
+
+    def reads_percent():
+        return harness.text_of(tempo).startswith(str(percent))
+
+    for attempt in range(3):
+        click_middle(app, tempo)
+        try:
+            harness.wait_for("the tempo field to take the keyboard",
+                             lambda: tempo.getState().contains(pyatspi.STATE_FOCUSED), 2.0)
+        except Failure:
+            log("the tempo field did not say it has the keyboard; typing all the same")
+        run_tool("xdotool", "key", "--delay", "0", "ctrl+a")
+        run_tool("xdotool", "type", "--delay", "20", str(percent))
+        try:
+            harness.wait_for(f"the tempo to read {percent}", reads_percent, 3.0)
+            return
+        except Failure:
+            log(f"the tempo reads {harness.text_of(tempo)!r} after typing {percent}: again")
+    harness.wait_for(f"the tempo to read {percent}", reads_percent,
                      detail=lambda: f"it reads {harness.text_of(tempo)!r}")
 
 

@@ -16,6 +16,8 @@ __all__ = ["EXIT_TIMEOUT", "Failure", "START_TIMEOUT", "STEP_TIMEOUT", "Unavaila
 START_TIMEOUT = 30.0
 STEP_TIMEOUT = 10.0
 EXIT_TIMEOUT = 10.0
+# How long a window may take to go after Alt+F4 before the key is taken as missed.
+CLOSE_RETRY_AFTER = 3.0
 
 
 class Unavailable(Exception):

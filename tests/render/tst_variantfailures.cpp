@@ -338,7 +338,7 @@ void tst_VariantFailures::cancel_data()
     QTest::addColumn<double>("at"); // the fraction done when the cancel comes
     QTest::newRow("before anything") << 0.0;
     QTest::newRow("while stretching") << 0.5;
-    QTest::newRow("while writing") << 0.95;
+    QTest::newRow("while writing") << 0.985;
 }
 
 void tst_VariantFailures::cancel()
