@@ -101,8 +101,13 @@ bool TMediaPlayer::streamOver() const
 
 void TMediaPlayer::poll()
 {
-    if (!m_playing || !streamOver())
+    if (!m_playing)
         return;
+    if (!streamOver()) {
+        // Should the device go before the next look, its clock may go back to an older reading.
+        m_heard = std::max(m_heard, framesPlayed());
+        return;
+    }
     m_base = currentFrame();
     record(m_output->failed() ? m_output->errorText() : m_decoder->readError());
     m_playing = false;
@@ -114,10 +119,11 @@ int64_t TMediaPlayer::currentFrame() const
     if (!m_playing)
         return m_base;
     // Played to the end: the position reads as the length until a Play or a seek. A lost device
-    // keeps the clock it had, so the position stays where the sound stopped.
+    // keeps the clock it had, so the position stays where the sound stopped (or where the last
+    // poll() heard it).
     if (!m_output->failed() && m_output->finished())
         return m_decoder->frames();
-    return std::min(m_base + framesPlayed(), m_decoder->frames());
+    return std::min(m_base + std::max(m_heard, framesPlayed()), m_decoder->frames());
 }
 
 int TMediaPlayer::Position() const
@@ -172,6 +178,7 @@ void TMediaPlayer::Play()
         return;
     }
     m_playing = true;
+    m_heard = 0;
 }
 
 void TMediaPlayer::Stop()

@@ -63,7 +63,8 @@ public:
     void setPosition(int position);
     int Length() const;
     MediaMode Mode() const;
-    // Ends a stream that has played out or lost its device, and records why.
+    // Ends a stream that has played out or lost its device, and records why; while it plays,
+    // notes how far it has played.
     void poll();
 
     // The last device or reading error that was only recorded; empty when none was.
@@ -85,6 +86,8 @@ private:
     int64_t m_base = 0;
     // A stream was started and poll() has not yet seen it end.
     bool m_playing = false;
+    // Frames of that stream played, as the last poll() read them.
+    int64_t m_heard = 0;
     QString m_lastError;
 };
 

@@ -508,14 +508,16 @@ void TestSinkOutput::serverRestartedDuringPlay()
     QCOMPARE(player.line(), QByteArray("OPENED"));
     QCOMPARE(player.ask("play"), QByteArray("DONE"));
     QByteArray state =
-        player.waitForState([](int position, bool, const QByteArray &) { return position > 300; });
-    QVERIFY2(state.split(' ').value(1).toInt() > 300, state.constData());
+        player.waitForState([](int position, bool, const QByteArray &) { return position > 1500; });
+    const int lastHeard = state.split(' ').value(1).toInt();
+    QVERIFY2(lastHeard > 1500, state.constData());
 
     server.reset(); // stops it and waits until it is gone
     state = player.waitForState([](int, bool playing, const QByteArray &) { return !playing; });
     QVERIFY2(state.contains(Audio::deviceGoneText().toUtf8()), state.constData());
+    // Where the sound stopped: not before the last position shown while it played.
     const int stoppedAt = state.split(' ').value(1).toInt();
-    QVERIFY2(stoppedAt > 300 && stoppedAt < 5000, state.constData());
+    QVERIFY2(stoppedAt >= lastHeard && stoppedAt < 5000, state.constData());
     QTest::qWait(200);
     QCOMPARE(player.ask("state").split(' ').value(1).toInt(), stoppedAt);
 
