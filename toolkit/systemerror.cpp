@@ -56,23 +56,33 @@ const char *wordsFor(const Cause &cause, Access access)
     return cause.any;
 }
 
-} // namespace
-
-QString frenchCause(int error, Access access)
+// The table's words for error, or nothing where it has none for that access.
+const char *knownWords(int error, Access access)
 {
     for (const Cause &cause : causes) {
         if (error == 0 || (cause.errors[0] != error && cause.errors[1] != error))
             continue;
-        if (const char *words = wordsFor(cause, access))
-            return QString::fromUtf8(words);
-        break;
+        return wordsFor(cause, access);
     }
+    return nullptr;
+}
+
+} // namespace
+
+QString frenchCause(int error, Access access)
+{
+    if (const char *words = knownWords(error, access))
+        return QString::fromUtf8(words);
     return QStringLiteral("Code d'erreur inconnu (%1)").arg(error);
 }
 
 QString frenchCauseSentence(int error, Access access)
 {
-    QString sentence = frenchCause(error, access);
+    const char *words = knownWords(error, access);
+    // The player's own words where the system gives no cause it knows.
+    if (!words)
+        return QStringLiteral("Code d'erreur inconnu");
+    QString sentence = QString::fromUtf8(words);
     sentence[0] = sentence[0].toUpper();
     return sentence + u'.';
 }

@@ -16,7 +16,8 @@ enum class Access {
 // stop ("le disque est plein"), to follow a colon or to become a sentence of its own.
 QString frenchCause(int error, Access access);
 
-// The same cause as a sentence: capital first letter, final stop.
+// The same cause as a sentence: capital first letter, final stop; "Code d'erreur inconnu" where
+// the words have no clause for it.
 QString frenchCauseSentence(int error, Access access);
 
 } // namespace Toolkit

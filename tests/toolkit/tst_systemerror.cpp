@@ -49,11 +49,11 @@ void tst_SystemError::cause_data()
     QTest::newRow("appeared: known to writing only") << EEXIST << "Code d'erreur inconnu (17)"
                                                      << "Code d'erreur inconnu (17)"
                                                      << "un fichier de ce nom vient d'apparaître"
-                                                     << "Code d'erreur inconnu (17).";
+                                                     << "Code d'erreur inconnu";
     QTest::newRow("no error") << 0 << "Code d'erreur inconnu (0)"
                               << "Code d'erreur inconnu (0)"
                               << "Code d'erreur inconnu (0)"
-                              << "Code d'erreur inconnu (0).";
+                              << "Code d'erreur inconnu";
 }
 
 void tst_SystemError::cause()
