@@ -1,4 +1,5 @@
 #include "fontwarmup.h"
+#include "remotecontrol.h"
 #include "unit1.h"
 
 #include <audio/shutdown.h>
@@ -21,7 +22,11 @@ int main(int argc, char **argv)
         Toolkit::showError(QString::fromLocal8Bit(e.what()));
         return 0;
     }
+    // Media keys, the desktop's sound menu, remotes and phones reach the window over the bus.
+    std::unique_ptr<RemoteControl> remote = startRemoteControl(*Form1);
     application.exec();
+    // Off the bus as soon as the window is closed.
+    remote.reset();
     // Lets the audio device go while the event loop can still turn (see shutdownAudio).
     Audio::shutdownAudio();
     delete Form1;

@@ -1,7 +1,9 @@
 #include "unit1.h"
 
+#include "announcements.h"
 #include "cueediting.h"
 #include "layout.h"
+#include "playbackkeys.h"
 
 #include <audio/mediaplayer.h>
 #include <browser/fichiers.h>
@@ -127,6 +129,9 @@ TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
 
     setWindowState(Qt::WindowMaximized);
     Musique.clear();
+
+    addPlaybackKeys(*this);
+    new PlaybackAnnouncements(*this);
 }
 
 TForm1::~TForm1()

@@ -120,6 +120,11 @@ public:
     // Shows the window maximised, also where no window manager maximises it.
     void showMaximisedOnScreen();
 
+Q_SIGNALS:
+    // A play started or ended, or the choice of music or variant changed: for what follows
+    // the window from outside (screen readers, remote controls).
+    void Changed();
+
 protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -89,6 +89,7 @@ void TForm1::startPlaying()
     Label_Joue->setCaption(QStringLiteral("Vous écoutez:   ")
                            + Toolkit::decodeText(Repertoire + Musique + ' ' + Vitesse));
     Label_Joue->show();
+    Q_EMIT Changed();
 }
 
 void TForm1::showStopped()
@@ -116,6 +117,7 @@ void TForm1::offerChoiceAgain()
     ButtonTemps->setEnabled(false);
     Affiche_titre("*");
     Edition_textes->playStopped();
+    Q_EMIT Changed();
 }
 
 void TForm1::TimerTimer(QObject *)

@@ -1,4 +1,5 @@
 // The current selection: the chosen music and variant, and the big title.
+#include "spokenvariant.h"
 #include "title.h"
 #include "unit1.h"
 
@@ -16,7 +17,7 @@ using namespace Unit1;
 void TForm1::Affiche_titre(QByteArray text)
 {
     if (text == "*")
-        text = Vitesse.isEmpty() ? Musique : Musique + ' ' + Vitesse;
+        text = musicTitle(Musique, Vitesse);
     const QString caption = Toolkit::decodeText(text);
     Label_Nom_de_la_musique->setCaption(caption);
     const int characters = int(caption.toUcs4().size());
@@ -31,7 +32,7 @@ void TForm1::listVariants()
 {
     Liste_vitesses(Repertoire, Musique,
                    {[this] { ButtonDefaut->setEnabled(true); }, [this] { ListBoxVitesse->Clear(); },
-                    [this](const QByteArray &v) { ListBoxVitesse->Add(v); }});
+                    [this](const QByteArray &v) { ListBoxVitesse->Add(v, spokenVariant(v)); }});
 }
 
 void TForm1::ListBoxVitesseMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
@@ -44,6 +45,7 @@ void TForm1::ListBoxVitesseMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardMod
     Affiche_titre("*");
     Debut = 0;
     ButtonDebut->setText(QStringLiteral("Début"));
+    Q_EMIT Changed();
 }
 
 void TForm1::Edit_fichiersChange(QObject *)
@@ -60,4 +62,5 @@ void TForm1::Edit_repertoireChange(QObject *)
     Musique.clear();
     Edit_fichiers->setText(QByteArray());
     ButtonDefaut->setEnabled(false);
+    Q_EMIT Changed();
 }

@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include "announcer.h"
 #include "form.h"
 #include "progressbar.h"
 #include "updown.h"
@@ -55,6 +56,8 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
         return new ProgressBarAccessible(static_cast<TProgressBar *>(object));
     if (className == QLatin1String(TForm::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    if (className == QLatin1String(TAnnouncer::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     if (className == QLatin1String(TUpDown::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     return nullptr;

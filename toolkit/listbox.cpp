@@ -76,6 +76,13 @@ void TListBox::Add(const QByteArray &text)
     place(new Item(text));
 }
 
+void TListBox::Add(const QByteArray &text, const QString &spoken)
+{
+    auto *added = new Item(text);
+    added->setData(Qt::AccessibleTextRole, spoken);
+    place(added);
+}
+
 void TListBox::Add(const QByteArray &text, const CollationKey &key)
 {
     place(new Item(text, key));

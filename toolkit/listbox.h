@@ -24,6 +24,8 @@ public:
 
     void Clear();
     void Add(const QByteArray &text);
+    // The same, with what a screen reader says for the row, where its text alone says little.
+    void Add(const QByteArray &text, const QString &spoken);
     // The same, for a caller that holds the text's key already (a TStringList's).
     void Add(const QByteArray &text, const CollationKey &key);
     int Count() const { return count(); }

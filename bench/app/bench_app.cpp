@@ -3,13 +3,15 @@
 // real 100 ms timer and its real audio output on the server's default sink; the reference is
 // the media player alone, on the same sink, the same file, in the same run.
 //
-//   bench_app [ticks|click]...   (default: both)
+//   bench_app [ticks|click|remote]...   (default: all three)
 //   VELMARO_BENCH_SECONDS sets each span of ticks (default 10 s)
 #include "app/unit1.h"
 #include "audio/mediaplayer.h"
 #include "audio/shutdown.h"
 #include "cues/cuecursor.h"
 #include "toolkit/edit.h"
+
+#include "remote_click.h"
 
 #include "fixture.h"
 #include "measure.h"
@@ -165,6 +167,18 @@ void benchClick()
              "the player alone: Open + Play", b, Aim::ExcessAtMost, 10.0);
 }
 
+// Click to sound through the media player protocol, against the click, in the same rounds.
+void benchRemote()
+{
+    Monitor monitor(Monitor::defaultSink());
+    if (!monitor.waitForSound())
+        std::printf("remote: the monitor recorded nothing\n");
+    auto form = openWindow();
+    benchRemoteClick(*form, backgroundPoint(*form), monitor, Rounds);
+    Audio::shutdownAudio();
+    form.reset();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -187,12 +201,14 @@ int main(int argc, char **argv)
 
     QStringList what = app.arguments().mid(1);
     if (what.isEmpty())
-        what = {"ticks", "click"};
+        what = {"ticks", "click", "remote"};
     for (const QString &w : what) {
         if (w == "ticks")
             benchTicks(seconds);
         else if (w == "click")
             benchClick();
+        else if (w == "remote")
+            benchRemote();
         std::fflush(stdout);
     }
     Audio::shutdownAudio();

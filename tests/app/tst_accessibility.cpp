@@ -1,6 +1,7 @@
 // What a screen reader finds in the window: each control's role, name and description, the
 // progress bar's value, the items of the tree and the lists. When the bar's value is announced
 // can only be seen over a real accessibility bus: tests/e2e/test_accessibility.py checks it.
+#include <app/spokenvariant.h>
 #include <app/unit1.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
@@ -100,6 +101,7 @@ private Q_SLOTS:
         row("ButtonTemps", A::Button, QStringLiteral("Temps"), true);
         row("Repertoires", A::Tree, QStringLiteral("Dossiers"), false);
         row("Fichiers", A::List, QStringLiteral("Musiques"), false);
+        row("Annonce", A::Notification, QString(), false);
     }
     void controls()
     {
@@ -149,6 +151,27 @@ private Q_SLOTS:
         QCOMPARE(iface->text(QAccessible::Name), caption);
     }
 
+    // What a screen reader says for a variant row.
+    void spokenVariants_data()
+    {
+        QTest::addColumn<QByteArray>("variant");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("plain file") << QByteArray("") << QStringLiteral("Sans variante");
+        QTest::newRow("plain file as the default")
+            << QByteArray(" ") << QStringLiteral("Sans variante par défaut");
+        QTest::newRow("the default") << QByteArray(" 120") << QStringLiteral("120 par défaut");
+        QTest::newRow("a variant") << QByteArray("100") << QStringLiteral("100");
+        QTest::newRow("a variant that begins with a blank, as the default")
+            << QByteArray("  lent") << QStringLiteral(" lent par défaut");
+        QTest::newRow("Windows-1252") << QByteArray("lent\xe9") << QStringLiteral("lenté");
+    }
+    void spokenVariants()
+    {
+        QFETCH(QByteArray, variant);
+        QFETCH(QString, spoken);
+        QCOMPARE(Unit1::spokenVariant(variant), spoken);
+    }
+
     // The arrows read as two buttons named by what they do to the start point.
     void arrows()
     {
@@ -189,8 +212,8 @@ private Q_SLOTS:
         QCOMPARE(bool(iface->state().readOnly), readOnly);
     }
 
-    // The tree and the lists read as their rows, with the rows' own texts (a variant's name
-    // may be empty, or begin with the default's blank).
+    // The tree and the lists read as their rows, with the rows' own texts; the plain file's
+    // empty row and the default's leading blank are said in words.
     void items_data()
     {
         QTest::addColumn<QString>("control");
@@ -203,7 +226,8 @@ private Q_SLOTS:
                                     << QStringList{QStringLiteral("Valse")};
         QTest::newRow("variant list")
             << QStringLiteral("ListBoxVitesse") << QAccessible::ListItem
-            << QStringList{QString(), QStringLiteral(" 120"), QStringLiteral("100")};
+            << QStringList{QStringLiteral("Sans variante"), QStringLiteral("120 par défaut"),
+                           QStringLiteral("100")};
     }
     void items()
     {

@@ -67,6 +67,8 @@ CONTROLS = [
     Control("ButtonTemps", "push button", exactly("Temps"), described=True, placed=True),
     Control("Repertoires", "tree", exactly("Dossiers"), placed=True),
     Control("Fichiers", "list", exactly("Musiques"), placed=True),
+    # Says when a play starts and ends; hidden until the first play.
+    Control("Annonce", "notification", exactly(""), showing=False),
 ]
 
 # Roles that tell a screen reader nothing about what a control is.
@@ -82,7 +84,8 @@ def scenario(args: list) -> None:
         path, frames, rate = PLAYED
         fixtures.write_wav(os.path.join(music, path), frames=frames, rate=rate)
         # Listening before the program starts: it asks the registry once who listens to what.
-        announcements = BarAnnouncements()
+        announcements = bar_values()
+        notifications = notifications_shown()
         app = session.start_app(binary, cwd=music)
 
         def run():
@@ -93,10 +96,12 @@ def scenario(args: list) -> None:
                 check_contents(app, found)
                 if audio_server_answers():
                     play_to_the_end(app, found, announcements, frames * 1000 // rate)
+                    check_notifications(notifications)
                 else:
                     log("no audio server answers: the bar is not checked while a music plays")
             finally:
                 announcements.stop()
+                notifications.stop()
 
         harness.run_then_close(session, app, run)
 
@@ -104,28 +109,53 @@ def scenario(args: list) -> None:
 # ---------------------------------------------------------------------------------------------
 
 
-class BarAnnouncements:
-    """The progress bar's value changes as the accessibility bus tells them."""
+class Told:
+    """What the accessibility bus tells of one kind of event: for each event that `read` takes
+    (it returns None for the others), what it read."""
 
-    EVENT = "object:property-change:accessible-value"
-
-    def __init__(self):
+    def __init__(self, event: str, read: Callable):
         import pyatspi
 
-        self.values = []
-        pyatspi.Registry.registerEventListener(self._on_event, self.EVENT)
+        self.event, self.read, self.values = event, read, []
+        pyatspi.Registry.registerEventListener(self._on_event, event)
 
     def _on_event(self, event) -> None:
-        import pyatspi
-
-        source = event.source
-        if source is not None and source.getRole() == pyatspi.ROLE_PROGRESS_BAR:
-            self.values.append(source.queryValue().currentValue)
+        if event.source is not None:
+            value = self.read(event)
+            if value is not None:
+                self.values.append(value)
 
     def stop(self) -> None:
         import pyatspi
 
-        pyatspi.Registry.deregisterEventListener(self._on_event, self.EVENT)
+        pyatspi.Registry.deregisterEventListener(self._on_event, self.event)
+
+
+def bar_values() -> Told:
+    """The progress bar's value changes as the accessibility bus tells them."""
+    import pyatspi
+
+    return Told("object:property-change:accessible-value",
+                 lambda e: e.source.queryValue().currentValue
+                 if e.source.getRole() == pyatspi.ROLE_PROGRESS_BAR else None)
+
+
+def notifications_shown() -> Told:
+    """The texts of the notifications that appeared, as a screen reader hears them."""
+    import pyatspi
+
+    return Told("object:state-changed:showing",
+                 lambda e: e.source.name
+                 if e.detail1 == 1 and e.source.getRole() == pyatspi.ROLE_NOTIFICATION else None)
+
+
+def check_notifications(notifications: Told) -> None:
+    """The start of the play was told with the now-playing line, its end in words."""
+    expected = ["Vous écoutez:   Valses/Valse ", "Fin de la musique"]
+    harness.wait_for("the end of the play to be told",
+                     lambda: notifications.values == expected,
+                     detail=lambda: f"told {notifications.values}, not {expected}")
+    log(f"told {notifications.values}")
 
 
 def audio_server_answers() -> bool:
@@ -142,6 +172,9 @@ def check_window(app) -> None:
         raise Failure(f"the window reads as {role} {name!r}, not as the frame 'Velmaro'")
     if not app.window.description:
         raise Failure("the window has no description of how a music is started")
+    if "F5" not in app.window.description or "Échap" not in app.window.description:
+        raise Failure(f"the window's description names no playback key: "
+                      f"{app.window.description!r}")
 
 
 def choose_folder_and_music(app) -> None:
@@ -218,9 +251,10 @@ def check_contents(app, found: dict) -> None:
     if not about.startswith(" Velmaro\n"):
         raise Failure(f"the about text reads {about!r}")
 
-    # The rows, each with the role of a row and its own text.
+    # The rows, each with the role of a row and its own text; the plain file's empty row and
+    # the default's leading blank in words.
     rows = {"Repertoires": ["Tango", "Valses"], "Fichiers": ["Valse"],
-            "ListBoxVitesse": ["", " 120", "100"]}
+            "ListBoxVitesse": ["Sans variante", "120 par défaut", "100"]}
     for key, expected in rows.items():
         container = found[key]
         harness.wait_for(f"{key} to show its rows", lambda: harness.items(container))
@@ -249,7 +283,7 @@ def check_value(bar, current: Optional[float], maximum: float):
     return got[0]
 
 
-def play_to_the_end(app, found: dict, announcements: BarAnnouncements, length: int) -> None:
+def play_to_the_end(app, found: dict, announcements: Told, length: int) -> None:
     """A click on the window's background plays the chosen variant to its end."""
     import pyatspi
 

@@ -88,8 +88,8 @@ def choose_folder_and_music(app, tree, musics, variants, folder_field, music_fie
     app.wait_for_text(folder_field, "Valses/")
 
     # Its variants: the plain file first, then the marked default (its blank sorts it before
-    # the digits), then the others.
-    app.wait_for_items(variants, ["", " 120", "100"])
+    # the digits), then the others; a screen reader names the first two in words.
+    app.wait_for_items(variants, ["Sans variante", "120 par défaut", "100"])
 
 
 if __name__ == "__main__":

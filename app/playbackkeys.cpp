@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "playbackkeys.h"
+
+#include "unit1.h"
+
+#include <toolkit/guard.h>
+
+#include <QShortcut>
+
+void addPlaybackKeys(TForm1 &form)
+{
+    const auto bind = [&form](QKeyCombination key, auto action) {
+        auto *shortcut = new QShortcut(QKeySequence(key), &form);
+        // Held down, a key toggles once.
+        shortcut->setAutoRepeat(false);
+        QObject::connect(shortcut, &QShortcut::activated, &form,
+                         [action] { Toolkit::runGuarded(action); });
+    };
+    const auto click = [&form] { form.FormClick(&form); };
+    const auto stop = [&form] {
+        if (Unit1::Joue)
+            form.FormClick(&form);
+    };
+    // A keyboard's play key arrives as MediaPlay; the other two come from headsets and remotes.
+    // Some remotes send Shift+F5 for their start button.
+    for (Qt::Key key :
+         {Qt::Key_F5, Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause, Qt::Key_MediaPause})
+        bind(QKeyCombination(key), click);
+    bind(QKeyCombination(Qt::ShiftModifier, Qt::Key_F5), click);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_MediaStop})
+        bind(QKeyCombination(key), stop);
+
+    form.setAccessibleDescription(
+        form.accessibleDescription()
+        + TForm1::tr(". La touche F5 ou la touche de lecture du clavier lance ou arrête la "
+                     "lecture, Échap l'arrête"));
+}

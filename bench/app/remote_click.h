@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPoint>
+
+class Monitor;
+class TForm1;
+
+// Click to sound from afar: PlayPause sent over a bus of the benchmark's own (as the desktop's
+// play key, its sound menu or a phone send it) until the music's first frame is heard, against
+// a click on the window's background in the same rounds. Prints its row.
+void benchRemoteClick(TForm1 &form, QPoint background, Monitor &monitor, int rounds);
