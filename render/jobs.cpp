@@ -67,20 +67,11 @@ public:
     int error() const { return m_error; }
     bool append(const float *data, size_t count)
     {
-        const char *p = reinterpret_cast<const char *>(data);
-        size_t size = count * sizeof(float);
-        while (size > 0) {
-            const ssize_t n = ::write(m_fd, p, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                m_error = n < 0 ? errno : ENOSPC;
-                return false;
-            }
-            p += n;
-            size -= size_t(n);
-        }
-        return true;
+        if (Toolkit::writeAll(m_fd, reinterpret_cast<const char *>(data),
+                              qsizetype(count * sizeof(float))))
+            return true;
+        m_error = errno;
+        return false;
     }
     // Reads count floats from offset (in floats); false on a short read.
     bool read(float *data, size_t count, off_t offset)

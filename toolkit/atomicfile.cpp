@@ -45,6 +45,23 @@ int createHiddenFile(const QByteArray &folder, const QByteArray &prefix, const Q
     return -1;
 }
 
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 void flushFolder(const QByteArray &folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -93,19 +110,7 @@ bool AtomicFile::createLink(const QByteArray &existing, const QByteArray &prefix
 
 bool AtomicFile::write(const char *data, qsizetype size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
+    return writeAll(m_fd, data, size);
 }
 
 bool AtomicFile::flush()

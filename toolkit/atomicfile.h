@@ -58,6 +58,10 @@ QByteArray folderOf(const QByteArray &path);
 int createHiddenFile(const QByteArray &folder, const QByteArray &prefix, const QByteArray &suffix,
                      mode_t mode, QByteArray &path);
 
+// Writes all of data to fd, going on after a signal; false with errno when it cannot (a write
+// that takes nothing counts as a full disk).
+bool writeAll(int fd, const char *data, qsizetype size);
+
 // Flushes folder's entries to the disk, so that a rename in it lasts.
 void flushFolder(const QByteArray &folder);
 

@@ -18,15 +18,6 @@ using Cues = QList<Cue>;
 // How the cue file of a row is put on disk.
 enum Source { File, Missing, Folder, Unreadable, Fifo, LinkLoop, ReadError };
 
-// The bytes from..to inclusive.
-QByteArray bytes(int from, int to)
-{
-    QByteArray out;
-    for (int b = from; b <= to; ++b)
-        out += char(b);
-    return out;
-}
-
 // The first n letters of a..z repeated, so that where a long line was cut shows.
 QByteArray letters(int n)
 {

@@ -20,14 +20,6 @@ QByteArray letters(int n)
     return out;
 }
 
-QByteArray bytes(int from, int to)
-{
-    QByteArray out;
-    for (int b = from; b <= to; ++b)
-        out += char(b);
-    return out;
-}
-
 // One change to a document: a caption or a time set on a row, a row removed or added, a tap.
 struct Edit
 {

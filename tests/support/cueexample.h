@@ -12,3 +12,12 @@ inline const QByteArray WorkedExample = "0 Bonjour\n"
                                         "Et on recommence\n"
                                         "200\n"
                                         "250 *\n";
+
+// The bytes from..to inclusive, to build cue lines that hold every byte value.
+inline QByteArray bytes(int from, int to)
+{
+    QByteArray out;
+    for (int b = from; b <= to; ++b)
+        out += char(b);
+    return out;
+}
