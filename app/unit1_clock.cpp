@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two duties of every tick after the playing ones: the idle pointer and the clock.
 #include "clocktext.h"
 #include "unit1.h"

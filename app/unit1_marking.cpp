@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making the chosen variant the music's default.
 #include "unit1.h"
 

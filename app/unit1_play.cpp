@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Play and stop on a click, and the 100 ms tick.
 #include "unit1.h"
 

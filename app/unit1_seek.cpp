@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start point: set from a press on the bar, nudged with the arrows, or taken from the
 // current position; while a music plays, a press or a nudge jumps there.
 #include "unit1.h"

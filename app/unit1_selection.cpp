@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The current selection: the chosen music and variant, and the big title.
 #include "spokenvariant.h"
 #include "title.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Warnings that apply to our own code only (never to Qt's headers, which come in as system headers).
 function(velmaro_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cue reader under arbitrary files: the reader, the list of entries, the cursor that parses
 // them and the release that the tick runs, each held against the plain rules of models.h.
 

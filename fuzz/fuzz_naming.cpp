@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The naming rules under arbitrary names. The input is read as lines: each line is a file name
 // for the music and variant rules, the pattern matcher and the decoding of names for display;
 // consecutive lines are a pattern and a name; all lines together fill a sorted list; and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: scripts/package.sh builds it (cpack in a release build folder).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmaro)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the committed PNG icons from the SVG. Run after changing the SVG (needs librsvg2-bin).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, makes a release build with the benchmarks, starts a private audio
 # server, runs every benchmark and prints one table: each figure beside its reference measured
 # in the same run, the ratio, the aim and whether it was met. Each benchmark's own report goes to

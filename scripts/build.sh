@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds the project: scripts/build.sh BUILD_DIR [cmake options...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # into build/fuzz and runs each over its committed corpus in fuzz/corpus/:
 #   scripts/fuzz.sh                   a short run, 30 s per target, all at once (part of the tests)

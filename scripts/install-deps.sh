@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The one list of the Debian packages that building the player needs, and with --test testing,
 # with --package packaging, with --bench benchmarking it (the options add up):
 #   scripts/install-deps.sh [--test] [--bench] [--package]         installs what is missing

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package: scripts/package.sh [BUILD_DIR]. A release build with Debian's
 # hardening flags, then cpack; prints the path of the .deb (and nothing else on stdout), then
 # lintian's findings on stderr; fails when lintian finds an error.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Sourced by the test and benchmark scripts: a private audio server (started by
 # scripts/pulse-server.sh) with a null sink "velnull", the default, and a second one, "velrec",

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the player and starts it: scripts/run.sh [MUSIC_FOLDER]
 # Without a folder it starts on a small demo library, generated once into build/demo.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
 # every test against a private audio server, then a short fuzz run (scripts/fuzz.sh). Extra
 # arguments go to ctest (-R NAME, say), and leave the fuzz run out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the window against the audio server of the test command (scripts/pulse.sh
 // starts one; run this with its environment). The window is the real one, offscreen, with its
 // real 100 ms timer and its real audio output on the server's default sink; the reference is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the media player against the audio server of the test command (scripts/pulse.sh
 // starts one; run this with its environment). Every figure is printed beside a reference
 // measured in the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the browser's listings against a plain readdir + sort of the same folder, measured in
 // the same run, and prints each as a ratio (median of several runs).
 #include "browser/fichiers.h"

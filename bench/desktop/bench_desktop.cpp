@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the real program on a private X display with a window manager, each against a
 // reference started and measured the same way in the same run: start-up to the first painted
 // maximised window against an empty Qt Widgets window, and CPU and memory while playing against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the program's start-up: an empty Qt Widgets window, shown maximised the way
 // the program shows its own.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window as the window tests drive it: shown in its plain (not maximised) state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds in the window: each control's role, name and description, the
 // progress bar's value, the items of the tree and the lists. When the bar's value is announced
 // can only be seen over a real accessibility bus: tests/e2e/test_accessibility.py checks it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <app/title.h>
 #include <app/unit1.h>
 #include <toolkit/label.h>

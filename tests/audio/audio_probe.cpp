@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player in a process of its own, for what a test cannot do inside its own process: play
 // against another audio server (or none: the server connection is made once per process), and
 // end the process while a music plays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMediaPlayer on the virtual output: formats, bad files and the guarantees the window relies
 // on, on a clock that moves only when the test says so.
 #include "audio/mediaplayer.h"

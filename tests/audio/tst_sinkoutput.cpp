@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMediaPlayer on the real output, against the audio server of the test command (a null sink):
 // what comes out of the sink, recorded from its monitor, and the process-level faults (no
 // server, the server killed during a play, the program ending while a music plays).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/fichiers.h"
 #include "browser/repertoires.h"
 #include "browser/startupscan.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reading the program's controls through the accessibility bus (pyatspi)."""
 
 from geometry import Rect

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Music folders for the end-to-end tests, with real (tiny) WAV files."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Places on the screen, and where the program lays out its controls."""
 
 from dataclasses import dataclass

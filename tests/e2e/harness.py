@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the real velmaro binary as a person would, on a private desktop.
 
 The desktop is a Session (session.py: Xvfb, the accessibility bus, openbox, with audio=True a

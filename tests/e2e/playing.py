@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Steps shared by the tests that play music: the music folder, choosing a music with the mouse,
 clicking the window's background, and reading back what the audio server heard."""
 

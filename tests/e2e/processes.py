@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starting and ending the session's processes, each by its pid."""
 
 import ctypes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The program under test, running on a session's desktop: its process, its X window (geometry,
 clicks as a person gives them) and its accessible tree (controls found and read through AT-SPI),
 and closing it as a person would.

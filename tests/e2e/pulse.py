@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private audio server for one session, and a recorder of what the program plays into it.
 
 Each session that plays sound starts a PulseAudio server of its own, with one null sink, so that

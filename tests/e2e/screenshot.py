@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starts the player in a folder on a private screen and saves a picture of that screen.
 
     /usr/bin/python3 screenshot.py VELMARO_BINARY FOLDER OUT.png [--size 1280x800]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The private desktop that an end-to-end test runs the program on.
 
 A Session starts, all as children of this process: Xvfb on a free display (-displayfd) at a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader finds in the window: every control over the accessibility bus, with a
 sensible role and a name, after a folder and a music were chosen; the tree's and the lists'
 rows; the progress bar's value. When an audio server answers, a short music is also played to

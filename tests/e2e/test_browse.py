@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A teacher's first steps: the player starts maximised, a folder and a music are clicked, and
 the chosen folder, the chosen music and the music's variants read back as they should.
 

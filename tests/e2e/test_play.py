@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Play and stop as a teacher does it: a folder and a music are picked with the mouse, a click on
 the window's background starts the music, the captions of its cue file take the title in turn,
 and a second click silences it and gives the title back to the music's name.

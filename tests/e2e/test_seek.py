@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The start point as a teacher sets it: a press on the progress bar at a quarter of its width
 while nothing plays makes the next play begin a quarter into the music; a press at three
 quarters while it plays makes the music go on from there, to its end.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Soak runs of the real program against a private null sink, as a long class would wear it.
 
     /usr/bin/python3 test_soak.py path/to/velmaro plays [CYCLES] [--keep]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Waiting in the end-to-end tests: every wait polls with a bound and says what it awaited.
 
 What a test can end with: a Failure (the program did not do what it should) or Unavailable (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/liste.h"
 #include "library/naming.h"
 #include "library/variants.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmaro-demo-library OUTPUT_FOLDER: writes a small demo music library for the player.
 
 #include "demolibrary.h"
