@@ -118,7 +118,7 @@ void benchTicks(int seconds)
                 seconds, a.value, a.samples, playingTicks, b.value, b.samples, idleTicks, c.value,
                 c.samples, (a.value - c.value) * 1000.0 / (playingTicks / double(seconds)));
     tableRow("window: CPU per second while playing", a, "ms", "the player alone playing", c,
-             Aim::RatioAtMost, 2.0);
+             Aim::RatioAtMost, 1.2);
     tableRow("window: CPU per second while idle", b, "ms", "the player alone playing", c,
              Aim::ValueAtMost, 1.0);
 }

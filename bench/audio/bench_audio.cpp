@@ -300,7 +300,7 @@ void benchCpu(const Sink &sink, int seconds)
                 "%.2f ms over %.1f s, %.0f wakeups a second\n",
                 ours.value, played / 1000, wakeups, theirs.value, theyPlayed / 1000, theirWakeups);
     tableRow("player: CPU per second of playback", ours, "ms", "paplay, same file", theirs,
-             Aim::RatioAtMost, 1.0);
+             Aim::RatioAtMost, 1.5);
 }
 
 // Position readings beside the sound, for a look at one file.

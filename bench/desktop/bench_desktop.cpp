@@ -115,7 +115,7 @@ void benchStartup(const Run &run)
                 a.value, a.samples, Rounds, listed(ours).c_str(), b.value, b.samples, Rounds,
                 listed(theirs).c_str(), unmaximised);
     tableRow("desktop: start-up to the first painted maximised window", a, "ms",
-             "an empty Qt Widgets window", b, Aim::ExcessAtMost, 100.0);
+             "an empty Qt Widgets window", b, Aim::RatioAtMost, 1.5);
 }
 
 struct Usage

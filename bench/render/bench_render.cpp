@@ -140,10 +140,10 @@ int main(int argc, char **argv)
     std::printf("walls: ours %s; reference %s\n", listed(oursWall).c_str(),
                 listed(refWall).c_str());
 
-    tableRow("five variants of a 3-min stereo music, wall time", medianOf(oursWall, rounds), "ms",
-             "rubberband -3 run five times in turn", medianOf(refWall, rounds), Aim::RatioAtMost,
-             0.5);
-    tableRow("CPU time per variant", medianOf(oursCpu, rounds), "ms", "rubberband -3, one run",
-             medianOf(refCpu, rounds), Aim::RatioAtMost, 1.1);
+    tableRow("render: five variants of a 3-min stereo music, wall time", medianOf(oursWall, rounds),
+             "ms", "rubberband -3 run five times in turn", medianOf(refWall, rounds),
+             Aim::RatioAtMost, 0.5);
+    tableRow("render: CPU time per variant", medianOf(oursCpu, rounds), "ms",
+             "rubberband -3, one run", medianOf(refCpu, rounds), Aim::RatioAtMost, 1.1);
     return finish();
 }
