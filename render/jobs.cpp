@@ -173,6 +173,19 @@ Failure writeSpool(Spool &spool, sf_count_t frames, const SF_INFO &source, const
     return wav.commit();
 }
 
+// Opens the source for a new file at target, which must not exist yet, and decodes it once to
+// count its frames and find its peak; progress covers that first pass.
+Failure openAndMeasure(Source &source, Source::Measure &measured, const QByteArray &sourcePath,
+                       const QByteArray &target, const std::atomic<bool> &cancel,
+                       const ProgressFunction &progress)
+{
+    if (exists(target))
+        return Failure::of(Problem::TargetExists, target, EEXIST);
+    if (Failure f = source.open(sourcePath); !f.ok())
+        return f;
+    return source.measure(measured, cancel, progress);
+}
+
 } // namespace
 
 Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, int percent,
@@ -180,13 +193,11 @@ Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, in
 {
     if (percent < MinPercent || percent > MaxPercent)
         return Failure::of(Problem::TempoOutOfRange, target);
-    if (exists(target))
-        return Failure::of(Problem::TargetExists, target, EEXIST);
     Source source;
-    if (Failure f = source.open(sourcePath); !f.ok())
-        return f;
     Source::Measure measured;
-    if (Failure f = source.measure(measured, cancel, stage(progress, 0, CountEnd)); !f.ok())
+    if (Failure f = openAndMeasure(source, measured, sourcePath, target, cancel,
+                                   stage(progress, 0, CountEnd));
+        !f.ok())
         return f;
     const SF_INFO info = source.info();
     const int channels = info.channels;
@@ -268,13 +279,11 @@ Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, in
 Failure importFile(const QByteArray &sourcePath, const QByteArray &target,
                    const std::atomic<bool> &cancel, const ProgressFunction &progress)
 {
-    if (exists(target))
-        return Failure::of(Problem::TargetExists, target, EEXIST);
     Source source;
-    if (Failure f = source.open(sourcePath); !f.ok())
-        return f;
     Source::Measure measured;
-    if (Failure f = source.measure(measured, cancel, stage(progress, 0, 0.5)); !f.ok())
+    if (Failure f =
+            openAndMeasure(source, measured, sourcePath, target, cancel, stage(progress, 0, 0.5));
+        !f.ok())
         return f;
     const SF_INFO info = source.info();
     const int format = wavFormatFor(info);
