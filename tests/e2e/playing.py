@@ -61,6 +61,21 @@ def choose_music(app, folder: str = FOLDER, music: str = MUSIC):
     return app.find(pyatspi.ROLE_LABEL, music)
 
 
+class Stage:
+    """A window ready for a play, as a person finds it: the music chosen, the big title, the
+    time readout button, two free places on the background to click (to start, to stop) and
+    the recording of the monitor."""
+
+    def __init__(self, session, app, recording: str):
+        import pyatspi
+
+        wait_ready(app)
+        self.title = choose_music(app)
+        self.temps = app.find(pyatspi.ROLE_PUSH_BUTTON, "Temps")
+        self.start_point, self.stop_point = app.free_points()
+        self.heard = Heard(session, recording)
+
+
 def is_playing(button_temps) -> bool:
     """The time readout button is enabled exactly while a music plays."""
     import pyatspi

@@ -87,11 +87,9 @@ def seconds_of(readout: str) -> float:
 def write_captions(session, app, music: str) -> None:
     import pyatspi
 
-    playing.wait_ready(app)
-    title = playing.choose_music(app)
-    temps = app.find(pyatspi.ROLE_PUSH_BUTTON, "Temps")
-    start_point, stop_point = app.free_points()
-    heard = playing.Heard(session, "taps")
+    stage = playing.Stage(session, app, "taps")
+    title, temps, heard = stage.title, stage.temps, stage.heard
+    start_point, stop_point = stage.start_point, stage.stop_point
 
     clicked = heard.now()
     app.click_at(*start_point)

@@ -41,13 +41,9 @@ def scenario(args: list) -> None:
 
 
 def play_and_stop(session, app, frames: int) -> None:
-    import pyatspi
-
-    playing.wait_ready(app)
-    title = playing.choose_music(app)
-    temps = app.find(pyatspi.ROLE_PUSH_BUTTON, "Temps")
-    start_point, stop_point = app.free_points()
-    heard = playing.Heard(session, "play")
+    stage = playing.Stage(session, app, "play")
+    title, temps, heard = stage.title, stage.temps, stage.heard
+    start_point, stop_point = stage.start_point, stage.stop_point
 
     # Nothing plays before the click.
     silent_until = heard.now() + RATE // 5
