@@ -188,9 +188,8 @@ bool Reader::line(qsizetype number, const QByteArray &text)
         return true;
     }
     if (m_out.document.items.size() == MaximumItems) {
-        m_out.error = QStringLiteral("Ce programme a plus de %1 morceaux : un programme de cours "
-                                     "en a au plus %1.")
-                          .arg(MaximumItems);
+        m_out.error = QStringLiteral("Ce programme a plus de 10 000 morceaux : un programme de "
+                                     "cours en a au plus 10 000.");
         return false;
     }
     pathLine(number, text);
@@ -334,11 +333,13 @@ bool writtenAsIs(const QByteArray &location)
     return isUtf8(location);
 }
 
+// Kept lines are comments of one line each: anything else would read back as a file line.
 void writeLines(QByteArray &out, const QList<QByteArray> &lines)
 {
     for (const QByteArray &l : lines) {
-        if (l.contains('\n') || l.contains('\r') || l.contains('\0'))
-            continue; // not a line any more
+        if (!l.startsWith('#') || l == UrlTag || l.contains('\n') || l.contains('\r')
+            || l.contains('\0'))
+            continue;
         out += l + '\n';
     }
 }
@@ -415,12 +416,12 @@ QByteArray write(const Document &document)
             continue;
         out += ExtInfTag + QByteArray::number(item.lengthS < 0 ? -1 : item.lengthS) + ','
             + oneLine(item.label) + '\n';
-        if (item.startMs > 0)
-            out += StartTag + secondsBytes(item.startMs) + '\n';
+        if (item.startMs >= 50) // not 0 once rounded
+            out += StartTag + tenthsBytes(item.startMs) + '\n';
         if (item.stopMs >= 0)
-            out += StopTag + secondsBytes(item.stopMs) + '\n';
+            out += StopTag + tenthsBytes(item.stopMs) + '\n';
         if (item.fadeMs >= 0)
-            out += FadeTag + secondsBytes(item.fadeMs) + '\n';
+            out += FadeTag + tenthsBytes(item.fadeMs) + '\n';
         writeLines(out, item.otherLines);
         if (writtenAsIs(item.location))
             out += item.location + '\n';

@@ -19,9 +19,10 @@
 //     #VELMARO:fade=2.5
 //     Valses/Valse lente_ 90.wav
 //
-// Times and the fade are seconds with as few decimals as hold the milliseconds (one for tenths,
-// none for whole seconds); start-time only when not 0, stop-time and fade only when set. Lines
-// of Velmaro's own start "#VELMARO:", which other players skip as comments.
+// Times and the fade are seconds rounded to the tenth, one decimal, none for whole seconds
+// ("12.5", "58"); start-time only when not 0, stop-time and fade only when set. Lines of
+// Velmaro's own start "#VELMARO:", which other players skip as comments; a "#VELMARO:" line of
+// a key it does not know (a later version's) is kept as an unknown line.
 //
 // A location is written as it is when it is valid UTF-8 without control characters and does not
 // start with "#" or "file:"; else an absolute one as a file:// URL, percent-encoded, and a

@@ -18,6 +18,12 @@ QByteArray secondsBytes(qint64 ms)
     return negative ? '-' + out : out;
 }
 
+QByteArray tenthsBytes(qint64 ms)
+{
+    const qint64 tenths = ms >= 0 ? (ms + 50) / 100 : -((-ms + 50) / 100);
+    return secondsBytes(tenths * 100);
+}
+
 QString secondsText(qint64 ms)
 {
     return QString::fromLatin1(secondsBytes(ms)).replace(QLatin1Char('.'), QLatin1Char(','))

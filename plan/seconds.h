@@ -8,8 +8,10 @@
 
 namespace Plan {
 
-// Milliseconds as a plan file writes seconds: a point and as few decimals as hold them
-// ("12.5", "58", "0.125").
+// Milliseconds as a plan file writes seconds: rounded to the tenth, a point and one decimal,
+// none for whole seconds ("12.5", "58").
+QByteArray tenthsBytes(qint64 ms);
+// Milliseconds as seconds with a point and as few decimals as hold them ("12.5", "0.125").
 QByteArray secondsBytes(qint64 ms);
 // The same for a French message: a comma, a blank and "s" ("12,5 s").
 QString secondsText(qint64 ms);
