@@ -158,8 +158,12 @@ ReadResult Reader::run(const QByteArray &input)
         }
     }
     Document &doc = m_out.document;
-    if (m_started)
-        doc.trailingLines += m_raw; // settings with no file after them
+    if (m_started) {
+        for (const QByteArray &l : std::as_const(m_raw)) {
+            if (l != UrlTag) // settings with no file after them
+                doc.trailingLines << l;
+        }
+    }
     if (doc.items.isEmpty())
         m_out.warnings << QStringLiteral("Le programme est vide : il ne nomme aucun morceau.");
     return m_out;
