@@ -284,31 +284,21 @@ std::optional<int> Reader::time(qsizetype number, const QByteArray &value, int m
 void Reader::pathLine(qsizetype number, const QByteArray &text)
 {
     Item item = std::move(m_item);
+    std::optional<QByteArray> location = text;
+    QString unread; // why a location line names no file, when it does not
     if (m_url) {
-        const QByteArray decoded = QByteArray::fromPercentEncoding(text);
-        if (decoded.contains('\0') || decoded.isEmpty()) {
-            m_out.warnings << lineWarning(number,
-                                          QStringLiteral("le chemin codé ne nomme aucun "
-                                                         "fichier : il est gardé tel "
-                                                         "quel."));
-            item.location = text;
-        } else {
-            item.location = decoded;
-        }
+        location = QByteArray::fromPercentEncoding(text);
+        if (location->contains('\0') || location->isEmpty())
+            location.reset();
+        unread = QStringLiteral("le chemin codé ne nomme aucun fichier : il est gardé tel quel.");
     } else if (startsWithNoCase(text, "file:")) {
-        const std::optional<QByteArray> path = fileUrlPath(text);
-        if (path) {
-            item.location = *path;
-        } else {
-            m_out.warnings << lineWarning(number,
-                                          QStringLiteral("l'adresse ne nomme aucun fichier "
-                                                         "de cet ordinateur : elle est "
-                                                         "gardée telle quelle."));
-            item.location = text;
-        }
-    } else {
-        item.location = text;
+        location = fileUrlPath(text);
+        unread = QStringLiteral("l'adresse ne nomme aucun fichier de cet ordinateur : elle est "
+                                "gardée telle quelle.");
     }
+    if (!location)
+        m_out.warnings << lineWarning(number, unread);
+    item.location = location.value_or(text);
     if (item.stopMs >= 0 && item.stopMs <= item.startMs) {
         m_out.warnings << lineWarning(
             m_stopLine,
