@@ -219,7 +219,7 @@ void tst_VariantsCli::stopped()
     const utimbuf hourAgo{::time(nullptr) - 3600, ::time(nullptr) - 3600};
     for (const QByteArray &f : tree.files())
         ::utime(f.constData(), &hourAgo);
-    QVERIFY(writeTone("Court.wav", 1000));
+    QVERIFY(writeTone("Court.wav", 5000));
     QCOMPARE(run({"-t", "80", "Court.wav"}).status, 0);
     QCOMPARE(tree.files(), QByteArrayList({"Court.wav", "Court_80.wav", "Valse.wav"}));
 }
