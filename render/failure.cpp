@@ -87,6 +87,10 @@ QString frenchMessage(const Failure &f)
         return QStringLiteral("Les textes « %1 » ne sont pas un fichier ordinaire : la variante "
                               "n'a pas été faite.")
             .arg(name);
+    case Problem::ImportHidden:
+        return QStringLiteral("« %1 » ferait une musique cachée, au nom commençant par un "
+                              "point : renommez-le avant de l'importer.")
+            .arg(name);
     case Problem::NameEmpty:
         return QStringLiteral("Le nom de la variante est vide.");
     case Problem::NameHasSlash:
@@ -147,6 +151,9 @@ QByteArray englishReason(const Failure &f)
         return "cue file unreadable (" + englishCause(f.error) + "); the variant was not made";
     case Problem::CueNotRegular:
         return "cue file not a regular file; the variant was not made";
+    case Problem::ImportHidden:
+        return "its music's name would begin with a dot, which makes a hidden file; rename it "
+               "first";
     case Problem::NameEmpty:
         return "the variant name is empty";
     case Problem::NameHasSlash:

@@ -28,6 +28,7 @@ enum class Problem {
     CueTargetExists, // the cue file's name was taken meanwhile: nothing was made
     CueUnreadable, // the source's cue file is there but cannot be read (error says why)
     CueNotRegular, // the source's cue file is a folder, a fifo, a device
+    ImportHidden, // the import's name would begin with a dot: a file no listing shows
     NameEmpty,
     NameHasSlash,
     NameHasNul,

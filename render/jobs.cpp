@@ -371,6 +371,9 @@ Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, in
 Failure importFile(const QByteArray &sourcePath, const QByteArray &target,
                    const std::atomic<bool> &cancel, const ProgressFunction &progress)
 {
+    // No listing shows a hidden file: ".flac" would make ".flac.wav", never seen again.
+    if (target.mid(target.lastIndexOf('/') + 1).startsWith('.'))
+        return Failure::of(Problem::ImportHidden, sourcePath);
     Source source;
     Source::Measure measured;
     if (Failure f = openAndMeasure(source, measured, sourcePath, target, false, cancel,

@@ -37,12 +37,15 @@ sf_count_t variantFrames(sf_count_t sourceFrames, int percent);
 Failure renderVariant(const QByteArray &source, const QByteArray &target, int percent,
                       const std::atomic<bool> &cancel, const ProgressFunction &progress);
 
-// Writes any audio file that libsndfile reads as the WAV file target (which must not exist).
+// Writes any audio file that libsndfile reads as the WAV file target (which must not exist). A
+// target whose name begins with a dot (hidden) is refused.
 Failure importFile(const QByteArray &source, const QByteArray &target,
                    const std::atomic<bool> &cancel, const ProgressFunction &progress);
 
 // Where an import of source into folder (ending in "/") goes: the plain file of the music named
-// by the source's file name less its extension, blanks and all.
+// by the source's file name less its extension, blanks and all ("Valse.flac" → "Valse.wav"; a
+// name with nothing before its one dot keeps it: ".flac" → ".flac.wav", which importFile()
+// refuses).
 QByteArray importTarget(const QByteArray &source, const QByteArray &folder);
 
 } // namespace Render
