@@ -100,23 +100,21 @@ void tst_VariantsCli::commandLine_data()
     // One rule for every tempo that cannot be: a wrong command line, before any work.
     QTest::newRow("a tempo out of range")
         << QStringList{"-t", "401", "Valse_100.wav"} << 2
-        << "velmaro-variants: invalid tempo '401': tempo must be from 25 to 400 percent\n"
-               + tryHelp
+        << "velmaro-variants: invalid tempo '401': tempo must be from 25 to 400 percent\n" + tryHelp
         << before;
     QTest::newRow("a tempo out of range beside a good one")
         << QStringList{"-t", "80", "-t", "24", "Valse_100.wav"} << 2
-        << "velmaro-variants: invalid tempo '24': tempo must be from 25 to 400 percent\n"
-               + tryHelp
+        << "velmaro-variants: invalid tempo '24': tempo must be from 25 to 400 percent\n" + tryHelp
         << before;
-    QTest::newRow("a blank before a tempo") << QStringList{"-t", " 80", "Valse_100.wav"} << 2
-                                            << "velmaro-variants: invalid tempo ' 80'\n" + tryHelp
-                                            << before;
-    QTest::newRow("a blank after a tempo") << QStringList{"-t", "80 ", "Valse_100.wav"} << 2
-                                           << "velmaro-variants: invalid tempo '80 '\n" + tryHelp
-                                           << before;
-    QTest::newRow("a signed tempo") << QStringList{"-t", "+80", "Valse_100.wav"} << 2
-                                    << "velmaro-variants: invalid tempo '+80'\n" + tryHelp
-                                    << before;
+    QTest::newRow("a blank before a tempo")
+        << QStringList{"-t", " 80", "Valse_100.wav"} << 2
+        << "velmaro-variants: invalid tempo ' 80'\n" + tryHelp << before;
+    QTest::newRow("a blank after a tempo")
+        << QStringList{"-t", "80 ", "Valse_100.wav"} << 2
+        << "velmaro-variants: invalid tempo '80 '\n" + tryHelp << before;
+    QTest::newRow("a signed tempo")
+        << QStringList{"-t", "+80", "Valse_100.wav"} << 2
+        << "velmaro-variants: invalid tempo '+80'\n" + tryHelp << before;
     QTest::newRow("a name with a slash")
         << QStringList{"-t", "80", "--name", "a/b", "Valse_100.wav"} << 1
         << QByteArray("velmaro-variants: Valse_a/b.wav: a variant name cannot hold '/'\n")

@@ -280,7 +280,8 @@ int main(int argc, char **argv)
         if (kept.isEmpty())
             std::fprintf(messages, "%s: cancelled; no file left behind\n", Program);
         else
-            std::fprintf(messages, "%s: cancelled; made before that: %s; no other file left behind\n",
+            std::fprintf(messages,
+                         "%s: cancelled; made before that: %s; no other file left behind\n",
                          Program, kept.join(", ").constData());
         return 128 + signal;
     }
