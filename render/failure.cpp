@@ -142,7 +142,7 @@ QByteArray englishReason(const Failure &f)
     case Problem::EngineNotR3:
         return "the installed Rubber Band library did not give its R3 engine";
     case Problem::DiskFull:
-        return englishCause(ENOSPC);
+        return englishCause(ENOSPC) + "; nothing of it was kept";
     case Problem::TargetExists:
         return "File exists; not replaced";
     case Problem::CueTargetExists:
