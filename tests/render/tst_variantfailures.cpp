@@ -122,6 +122,29 @@ QMap<QByteArray, QByteArray> snapshot(const QByteArray &folder)
     return out;
 }
 
+// A 1 MB tmpfs mounted on a folder while it lives: a disk that fills up.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QByteArray &folder)
+        : m_folder(folder)
+        , m_mounted(::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") == 0)
+    {
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted;
+};
+
 } // namespace
 
 class tst_VariantFailures : public QObject
@@ -326,14 +349,9 @@ void tst_VariantFailures::fullDisk()
     TreeFixture tree({"Petit/"});
     // Two seconds of stereo at 44.1 kHz is 350 kB; its variant at 25 % does not fit in 1 MB.
     QVERIFY(writeTone("Valse.wav", 88200, 44100, 2));
-    const QByteArray small = tree.root() + "/Petit";
-    if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=1m") != 0)
+    const SmallDisk small(tree.root() + "/Petit");
+    if (!small.isMounted())
         QSKIP("cannot mount a small tmpfs here (not root, or no mount rights)");
-    struct Unmount
-    {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{small};
     const Render::Failure f =
         Render::renderVariant("Valse.wav", "Petit/Valse_25.wav", 25, never, {});
     QCOMPARE(int(f.problem), int(Problem::DiskFull));
@@ -351,14 +369,9 @@ void tst_VariantFailures::fullDiskAtEveryPage()
     // Half a second of 8 kHz mono: its variant at 50 % spools 32 kB and writes 16 kB.
     QVERIFY(writeTone("Valse.wav", 4000, 8000));
     QVERIFY(makeFile("Valse.txt", "10 Un\n20 Deux\n"));
-    const QByteArray small = tree.root() + "/Petit";
-    if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=1m") != 0)
+    const SmallDisk small(tree.root() + "/Petit");
+    if (!small.isMounted())
         QSKIP("cannot mount a small tmpfs here (not root, or no mount rights)");
-    struct Unmount
-    {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{small};
     auto freeBytes = [] {
         struct statvfs st;
         return ::statvfs("Petit", &st) == 0 ? qint64(st.f_bavail) * qint64(st.f_frsize) : -1;

@@ -25,6 +25,14 @@ bool writeTone(const QByteArray &path, int frames, int format = SF_FORMAT_WAV | 
                     [](int64_t i, int) { return 0.4 * std::sin(double(i) * 0.06); });
 }
 
+// A minute of stereo, long enough to be caught at work: about ten seconds to render at 25 %
+// under the sanitizers.
+bool writeLongMusic(const QByteArray &path)
+{
+    return writeWav(path, WavSpec{60 * 44100, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                    [](int64_t i, int c) { return 0.3 * std::sin(double(i) * (0.06 + c * 0.01)); });
+}
+
 struct Run
 {
     int status = -1;
@@ -213,10 +221,7 @@ void tst_VariantsCli::stopped()
     QFETCH(int, signal);
     QFETCH(int, status);
     TreeFixture tree;
-    // Long enough to be caught at work: about ten seconds to render under the sanitizers.
-    QVERIFY(
-        writeWav("Valse.wav", WavSpec{60 * 44100, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                 [](int64_t i, int c) { return 0.3 * std::sin(double(i) * (0.06 + c * 0.01)); }));
+    QVERIFY(writeLongMusic("Valse.wav"));
     QProcess p;
     p.start(Program, {"-t", "25", "-t", "50", "Valse.wav"});
     QVERIFY(p.waitForStarted());
@@ -334,9 +339,7 @@ void tst_VariantsCli::ownWords()
 void tst_VariantsCli::interruptedAfterOne()
 {
     TreeFixture tree;
-    QVERIFY(
-        writeWav("Valse.wav", WavSpec{60 * 44100, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                 [](int64_t i, int c) { return 0.3 * std::sin(double(i) * (0.06 + c * 0.01)); }));
+    QVERIFY(writeLongMusic("Valse.wav"));
     QProcess p;
     p.start(Program, {"-t", "400", "-t", "25", "Valse.wav"});
     QVERIFY(p.waitForStarted());
