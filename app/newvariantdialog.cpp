@@ -123,8 +123,8 @@ void NewVariantDialog::finished(const Render::Failure &outcome)
 {
     m_batch.reset();
     setWorking(false);
-    const bool inPlace = outcome.ok() || outcome.problem == Render::Problem::CueTargetExists;
-    if (inPlace)
+    // A variant is made whole or not at all: a failure leaves nothing to show.
+    if (outcome.ok())
         Q_EMIT made(m_folder, m_music, m_name);
     if (m_closing || outcome.ok()) {
         QDialog::reject();
@@ -133,11 +133,6 @@ void NewVariantDialog::finished(const Render::Failure &outcome)
     progress->setValue(0);
     timeLeft->clear();
     message->setText(Render::frenchMessage(outcome));
-    if (inPlace) {
-        // Nothing more to do here but read the message.
-        create->setEnabled(false);
-        cancel->setText(QStringLiteral("Fermer"));
-    }
 }
 
 void NewVariantDialog::reject()

@@ -144,6 +144,8 @@ private:
     void listVariants();
     void startPlaying();
     void stopPlaying();
+    // The tick found the play lost by the audio output (audio/playloss.h).
+    void endLostPlay();
     void showStopped();
     void offerChoiceAgain();
     // Where Debut puts the play in the open music, in milliseconds.

@@ -5,6 +5,7 @@
 #include "cueediting.h"
 
 #include <audio/mediaplayer.h>
+#include <audio/playloss.h>
 #include <browser/fichiers.h>
 #include <cues/cuecursor.h>
 #include <cues/timereadout.h>
@@ -123,6 +124,8 @@ void TForm1::offerChoiceAgain()
 
 void TForm1::TimerTimer(QObject *)
 {
+    if (Joue && Audio::playLost(*MediaPlayer))
+        endLostPlay();
     if (Joue) {
         MediaPlayer->poll();
         ProgressBar->setPosition(MediaPlayer->Position());

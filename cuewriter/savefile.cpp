@@ -4,6 +4,7 @@
 #include <cues/cuefile.h>
 #include <toolkit/atomicfile.h>
 #include <toolkit/systemerror.h>
+#include <toolkit/temporaries.h>
 #include <toolkit/text.h>
 
 #include <cerrno>
@@ -35,10 +36,15 @@ QString failure(const QByteArray &path, int error)
         .arg(Toolkit::decodeText(path), Toolkit::frenchCause(error, Toolkit::Access::Write));
 }
 
-// The hidden name of a temporary file for path: a dot, the file's own name, a random word.
+// The hidden name of a temporary file for path begins with the file's own name (cut, so that
+// the whole stays within a file name's length), then comes a random word; the sweep of
+// toolkit/temporaries.h knows it as the program's by its prefix and suffix.
+constexpr qsizetype NameInTemporary = 200;
+
 QByteArray hiddenPrefix(const QByteArray &path)
 {
-    return '.' + path.mid(path.lastIndexOf('/') + 1) + '.';
+    return Toolkit::TemporaryPrefix + path.mid(path.lastIndexOf('/') + 1).left(NameInTemporary)
+        + '.';
 }
 
 // Writes bytes in two halves (a test may stop between them), then flushes.
@@ -78,11 +84,12 @@ QString keepBackup(const QByteArray &path)
             .arg(Toolkit::decodeText(path), Toolkit::decodeText(backup));
 
     Toolkit::AtomicFile second(backup);
-    if (!second.createLink(path, hiddenPrefix(path), QByteArray())) {
+    if (!second.createLink(path, hiddenPrefix(path), Toolkit::TemporarySuffix)) {
         const std::optional<CueFileBytes> old = readCueFileBytes(path);
         if (!old || !old->complete)
             return failure(backup, EIO);
-        if (!second.create(hiddenPrefix(path), QByteArray()) || !fill(second, old->bytes))
+        if (!second.create(hiddenPrefix(path), Toolkit::TemporarySuffix)
+            || !fill(second, old->bytes))
             return failure(backup, errno);
     }
     ::lsetxattr(second.temporary().constData(), BackupMark, "1", 1, 0);
@@ -113,8 +120,11 @@ QString saveWithBackup(const QByteArray &given, const QByteArray &bytes)
                               "ordinaire.")
             .arg(Toolkit::decodeText(given));
 
+    // What saves killed before left behind goes first.
+    Toolkit::removeStaleTemporaries(Toolkit::folderOf(path));
     Toolkit::AtomicFile temporary(path);
-    if (!temporary.create(hiddenPrefix(path), QByteArray(), exists ? st.st_mode & 07777 : 0666))
+    if (!temporary.create(hiddenPrefix(path), Toolkit::TemporarySuffix,
+                          exists ? st.st_mode & 07777 : 0666))
         return failure(given, errno);
     if (exists)
         ::fchmod(temporary.fd(), st.st_mode & 07777);

@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <optional>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,29 +59,51 @@ QByteArray scaledTime(const QByteArray &digits, int percent)
     return out;
 }
 
-// Reads a regular file whole, as bytes; a folder, fifo or device gives nothing.
-bool readRaw(const QByteArray &path, QByteArray &text)
+// Reads a regular file whole, as bytes. A missing file gives no text and no failure.
+Failure readRaw(const QByteArray &path, std::optional<QByteArray> &text)
 {
+    text.reset();
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno == ENOENT ? Failure() : Failure::of(Problem::CueUnreadable, path, errno);
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxCueFileBytes;
-    if (ok) {
-        text.resize(qsizetype(st.st_size));
-        qsizetype used = 0;
-        while (used < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + used, size_t(text.size() - used));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            used += n;
+    Failure f;
+    if (::fstat(fd, &st) != 0)
+        f = Failure::of(Problem::CueUnreadable, path, errno);
+    else if (!S_ISREG(st.st_mode))
+        f = Failure::of(Problem::CueNotRegular, path);
+    else if (st.st_size > MaxCueFileBytes)
+        f = Failure::of(Problem::CueUnreadable, path, EFBIG);
+    if (!f.ok()) {
+        ::close(fd);
+        return f;
+    }
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(qMin(MaxCueFileBytes, qMax<qsizetype>(2 * used, 4096)));
+        if (used == bytes.size()) {
+            f = Failure::of(Problem::CueUnreadable, path, EFBIG);
+            break;
         }
-        text.resize(used);
+        const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            f = Failure::of(Problem::CueUnreadable, path, errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        used += n;
     }
     ::close(fd);
-    return ok;
+    if (f.ok()) {
+        bytes.resize(used);
+        text = bytes;
+    }
+    return f;
 }
 
 } // namespace
@@ -125,22 +149,44 @@ QByteArray scaledCueText(const QByteArray &text, int percent)
     return out;
 }
 
-Failure carryCueFile(const QByteArray &sourceWav, const QByteArray &targetWav, int percent)
+Failure CueCarry::prepare(const QByteArray &sourceWav, const QByteArray &targetWav, int percent)
 {
-    QByteArray text;
-    if (!readRaw(cueFileOf(sourceWav), text))
-        return {};
-    const QByteArray target = cueFileOf(targetWav);
-    NewFile file(target);
-    if (Failure f = file.open(); !f.ok())
+    std::optional<QByteArray> text;
+    if (Failure f = readRaw(cueFileOf(sourceWav), text); !f.ok() || !text)
         return f;
-    const QByteArray scaled = scaledCueText(text, percent);
-    if (Failure f = file.write(scaled.constData(), scaled.size()); !f.ok())
-        return f;
-    Failure f = file.commit();
-    if (f.problem == Problem::TargetExists)
-        f.problem = Problem::CueTargetExists;
+    m_file = std::make_unique<NewFile>(cueFileOf(targetWav));
+    const QByteArray scaled = scaledCueText(*text, percent);
+    Failure f = m_file->open();
+    if (f.ok())
+        f = m_file->write(scaled.constData(), scaled.size());
+    if (f.ok())
+        f = m_file->flush();
+    if (!f.ok()) {
+        m_file.reset();
+        if (f.problem == Problem::DiskFull)
+            f.path = targetWav;
+    }
     return f;
+}
+
+Failure CueCarry::place()
+{
+    if (!m_file)
+        return {};
+    Failure f = m_file->place();
+    if (f.ok())
+        m_placed = m_file->target();
+    else if (f.problem == Problem::TargetExists)
+        f.problem = Problem::CueTargetExists;
+    m_file.reset();
+    return f;
+}
+
+void CueCarry::undo()
+{
+    if (!m_placed.isEmpty())
+        ::unlink(m_placed.constData());
+    m_placed.clear();
 }
 
 } // namespace Render

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "failure.h"
 
+#include "jobs.h"
 #include "tempo.h"
 
 #include <toolkit/systemerror.h>
@@ -46,6 +47,17 @@ QString frenchMessage(const Failure &f)
         return QStringLiteral("« %1 » n'est pas un fichier son que Velmaro sait lire.").arg(name);
     case Problem::SourceEmpty:
         return QStringLiteral("« %1 » ne contient aucun son.").arg(name);
+    case Problem::SourceTooShort:
+        return QStringLiteral("« %1 » dure moins d'un cinquième de seconde : c'est trop court pour "
+                              "en faire une variante.")
+            .arg(name);
+    case Problem::RateOutOfRange:
+        return QStringLiteral("« %1 » n'a pas une fréquence d'échantillonnage de %2 à %3 Hz : "
+                              "aucune variante n'en est faite.")
+            .arg(name, QString::number(MinRate), QString::number(MaxRate));
+    case Problem::TooManyChannels:
+        return QStringLiteral("« %1 » a plus de %2 canaux : Velmaro ne le lit pas.")
+            .arg(name, QString::number(MaxChannels));
     case Problem::SourceReadFailed:
         return QStringLiteral("« %1 » n'a pas pu être relu jusqu'au bout.").arg(name);
     case Problem::EngineNotR3:
@@ -64,8 +76,20 @@ QString frenchMessage(const Failure &f)
         return QStringLiteral("« %1 » n'a pas pu prendre son nom : %2.")
             .arg(name, frenchCause(f.error));
     case Problem::CueTargetExists:
-        return QStringLiteral("La variante est faite, mais « %1 » existe déjà : ses textes "
-                              "n'ont pas été recopiés.")
+        return QStringLiteral("« %1 » existe déjà : il n'est jamais remplacé, et la variante "
+                              "n'a pas été faite.")
+            .arg(name);
+    case Problem::CueUnreadable:
+        return QStringLiteral("Impossible de lire les textes « %1 » : %2. La variante n'a pas "
+                              "été faite.")
+            .arg(name, Toolkit::frenchCause(f.error, Toolkit::Access::Read));
+    case Problem::CueNotRegular:
+        return QStringLiteral("Les textes « %1 » ne sont pas un fichier ordinaire : la variante "
+                              "n'a pas été faite.")
+            .arg(name);
+    case Problem::ImportHidden:
+        return QStringLiteral("« %1 » ferait une musique cachée, au nom commençant par un "
+                              "point : renommez-le avant de l'importer.")
             .arg(name);
     case Problem::NameEmpty:
         return QStringLiteral("Le nom de la variante est vide.");
@@ -106,16 +130,30 @@ QByteArray englishReason(const Failure &f)
                                   : "not an audio file (" + f.detail + ")";
     case Problem::SourceEmpty:
         return "holds no sound";
+    case Problem::SourceTooShort:
+        return "shorter than a fifth of a second: too short for a variant";
+    case Problem::RateOutOfRange:
+        return "sample rate not from " + QByteArray::number(MinRate) + " to "
+            + QByteArray::number(MaxRate) + " Hz; no variant is made of it";
+    case Problem::TooManyChannels:
+        return "more than " + QByteArray::number(MaxChannels) + " channels";
     case Problem::SourceReadFailed:
         return "could not be read through again";
     case Problem::EngineNotR3:
         return "the installed Rubber Band library did not give its R3 engine";
     case Problem::DiskFull:
-        return englishCause(ENOSPC);
+        return englishCause(ENOSPC) + "; nothing of it was kept";
     case Problem::TargetExists:
         return "File exists; not replaced";
     case Problem::CueTargetExists:
-        return "File exists; the variant was made without its cue file";
+        return "File exists; not replaced, and the variant was not made";
+    case Problem::CueUnreadable:
+        return "cue file unreadable (" + englishCause(f.error) + "); the variant was not made";
+    case Problem::CueNotRegular:
+        return "cue file not a regular file; the variant was not made";
+    case Problem::ImportHidden:
+        return "its music's name would begin with a dot, which makes a hidden file; rename it "
+               "first";
     case Problem::NameEmpty:
         return "the variant name is empty";
     case Problem::NameHasSlash:

@@ -15,6 +15,9 @@ enum class Problem {
     SourceNotRegular, // a folder, a fifo, a device
     SourceNotAudio, // libsndfile does not read it (detail holds its words)
     SourceEmpty, // no frame at all
+    SourceTooShort, // shorter than MinSourceMs
+    RateOutOfRange, // a rate the engine does not take (MinRate..MaxRate)
+    TooManyChannels, // more than MaxChannels
     SourceReadFailed, // the source could not be read through a second time
     EngineNotR3, // the installed Rubber Band did not give its R3 engine
     FolderUnwritable, // no file can be made in the target folder (error says why)
@@ -22,7 +25,10 @@ enum class Problem {
     WriteFailed, // writing or flushing failed (error says why)
     TargetExists, // a file of the final name exists: it is never replaced
     RenameFailed, // the final rename failed for another reason (error says why)
-    CueTargetExists, // the variant was made, but its cue file's name is taken
+    CueTargetExists, // the cue file's name was taken meanwhile: nothing was made
+    CueUnreadable, // the source's cue file is there but cannot be read (error says why)
+    CueNotRegular, // the source's cue file is a folder, a fifo, a device
+    ImportHidden, // the import's name would begin with a dot: a file no listing shows
     NameEmpty,
     NameHasSlash,
     NameHasNul,

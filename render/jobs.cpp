@@ -8,6 +8,7 @@
 #include "wavwriter.h"
 
 #include <toolkit/atomicfile.h>
+#include <toolkit/temporaries.h>
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -33,6 +34,8 @@ constexpr double ScaledPeak = 0.999;
 // a minute of stereo WAV: decoding to count and the study pass take about 1.5 %, the stretch
 // itself 96 %, writing the WAV file the rest.
 constexpr double CountEnd = 0.005, StudyEnd = 0.015, StretchEnd = 0.975;
+// The least silence fed to the engine after the music (see stretchInto).
+constexpr sf_count_t PadFrames = 8192;
 
 bool exists(const QByteArray &path)
 {
@@ -120,39 +123,50 @@ Failure spoolFailure(const QByteArray &target, int error)
 }
 
 // Reads source's blocks through once more and hands each to take(channels, frames, final),
-// split into one array per channel. At most frames frames are read, in case the file grew.
+// split into one array per channel, then pad frames of silence. At most frames frames are read,
+// in case the file grew; a source cut short since it was measured ends where it ends.
 template<typename Take>
-Failure eachBlock(Source &source, sf_count_t frames, const std::atomic<bool> &cancel,
-                  const ProgressFunction &progress, Take take)
+Failure eachBlock(Source &source, sf_count_t frames, sf_count_t pad,
+                  const std::atomic<bool> &cancel, const ProgressFunction &progress, Take take)
 {
     const int channels = source.info().channels;
     std::vector<float> interleaved(size_t(Block * channels));
     Planar split(channels, Block);
-    sf_count_t done = 0;
+    const double expected = double(frames + pad);
+    sf_count_t read = 0, done = 0;
     for (;;) {
         if (cancel.load())
             return Failure::of(Problem::Cancelled, source.path());
-        const sf_count_t n =
-            done < frames ? source.read(interleaved.data(), qMin(Block, frames - done)) : 0;
-        for (sf_count_t i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c)
-                split.samples[size_t(c)][size_t(i)] = interleaved[size_t(i * channels + c)];
-        done += qMax<sf_count_t>(n, 0);
-        const bool final = n <= 0 || done >= frames;
-        if (Failure f = take(split.pointers.data(), size_t(qMax<sf_count_t>(n, 0)), final); !f.ok())
+        sf_count_t n = 0;
+        if (read < frames)
+            n = qMax<sf_count_t>(source.read(interleaved.data(), qMin(Block, frames - read)), 0);
+        if (n > 0) {
+            for (sf_count_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c)
+                    split.samples[size_t(c)][size_t(i)] = interleaved[size_t(i * channels + c)];
+            read += n;
+        } else {
+            read = frames;
+            n = qMin(Block, pad);
+            pad -= n;
+            for (auto &channel : split.samples)
+                std::fill(channel.begin(), channel.begin() + n, 0.0f);
+        }
+        done += n;
+        const bool final = read >= frames && pad == 0;
+        if (Failure f = take(split.pointers.data(), size_t(n), final); !f.ok())
             return f;
-        progress(double(done) / double(frames));
+        progress(qMin(1.0, double(done) / expected));
         if (final)
             return {};
     }
 }
 
-// Writes the spooled samples as the WAV file target, scaled by gain.
-Failure writeSpool(Spool &spool, sf_count_t frames, const SF_INFO &source, const QByteArray &target,
-                   double gain, const std::atomic<bool> &cancel, const ProgressFunction &progress)
+// Writes the spooled samples into the WAV file, scaled by gain, and flushes it.
+Failure writeSpool(Spool &spool, sf_count_t frames, WavWriter &wav, int channels, double gain,
+                   const std::atomic<bool> &cancel, const ProgressFunction &progress,
+                   const QByteArray &target)
 {
-    const int channels = source.channels;
-    WavWriter wav(target, wavFormatFor(source), source.samplerate, channels);
     if (Failure f = wav.open(); !f.ok())
         return f;
     std::vector<float> block(size_t(Block * channels));
@@ -170,39 +184,71 @@ Failure writeSpool(Spool &spool, sf_count_t frames, const SF_INFO &source, const
         done += n;
         progress(double(done) / double(frames));
     }
-    return wav.commit();
+    return wav.finish();
 }
 
 // Opens the source for a new file at target, which must not exist yet, and decodes it once to
 // count its frames and find its peak; progress covers that first pass.
 Failure openAndMeasure(Source &source, Source::Measure &measured, const QByteArray &sourcePath,
-                       const QByteArray &target, const std::atomic<bool> &cancel,
+                       const QByteArray &target, bool stretched, const std::atomic<bool> &cancel,
                        const ProgressFunction &progress)
 {
     if (exists(target))
         return Failure::of(Problem::TargetExists, target, EEXIST);
     if (Failure f = source.open(sourcePath); !f.ok())
         return f;
+    if (Failure f = checkRenderable(source.info(), sourcePath, stretched); !f.ok())
+        return f;
     return source.measure(measured, cancel, progress);
+}
+
+// Rubber Band's words go nowhere: what went wrong reaches the user as a Failure of ours.
+class SilentLogger : public RubberBandStretcher::Logger
+{
+public:
+    void log(const char *) override { }
+    void log(const char *, double) override { }
+    void log(const char *, double, double) override { }
+};
+
+std::shared_ptr<RubberBandStretcher::Logger> engineLogger()
+{
+    static const auto logger = std::make_shared<SilentLogger>();
+    return logger;
 }
 
 } // namespace
 
-Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, int percent,
-                      const std::atomic<bool> &cancel, const ProgressFunction &progress)
+Failure checkRenderable(const SF_INFO &info, const QByteArray &path, bool stretched)
 {
-    if (percent < MinPercent || percent > MaxPercent)
-        return Failure::of(Problem::TempoOutOfRange, target);
-    Source source;
-    Source::Measure measured;
-    if (Failure f = openAndMeasure(source, measured, sourcePath, target, cancel,
-                                   stage(progress, 0, CountEnd));
-        !f.ok())
-        return f;
+    if (info.channels > MaxChannels)
+        return Failure::of(Problem::TooManyChannels, path);
+    if (stretched && (info.samplerate < MinRate || info.samplerate > MaxRate))
+        return Failure::of(Problem::RateOutOfRange, path);
+    return {};
+}
+
+sf_count_t variantFrames(sf_count_t sourceFrames, int percent)
+{
+    return (sourceFrames * 100 + percent / 2) / percent;
+}
+
+namespace {
+
+// Stretches the measured source into wav (opened here, written whole and flushed, not yet under
+// its name). The samples wait in a scratch file that is gone when this returns.
+Failure stretchInto(Source &source, sf_count_t sourceFrames, int percent, WavWriter &wav,
+                    const QByteArray &target, const std::atomic<bool> &cancel,
+                    const ProgressFunction &progress)
+{
     const SF_INFO info = source.info();
     const int channels = info.channels;
+    const sf_count_t wanted = variantFrames(sourceFrames, percent);
+    // Silence after the music lets the engine's last windows reach past its end; the variant
+    // is then cut at its exact length.
+    const sf_count_t pad = qMax<sf_count_t>(PadFrames, info.samplerate / 4);
 
-    RubberBandStretcher stretcher(size_t(info.samplerate), size_t(channels),
+    RubberBandStretcher stretcher(size_t(info.samplerate), size_t(channels), engineLogger(),
                                   RubberBandStretcher::OptionProcessOffline
                                       | RubberBandStretcher::OptionEngineFiner
                                       | RubberBandStretcher::OptionChannelsTogether,
@@ -210,16 +256,15 @@ Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, in
     // Unknown options are ignored silently: make sure the finer engine is the one at work.
     if (stretcher.getEngineVersion() != 3)
         return Failure::of(Problem::EngineNotR3, target);
-    stretcher.setExpectedInputDuration(size_t(measured.frames));
+    stretcher.setExpectedInputDuration(size_t(sourceFrames + pad));
     stretcher.setMaxProcessSize(size_t(Block));
 
-    removeStaleTemporaries(Toolkit::folderOf(target));
     Spool spool(Toolkit::folderOf(target));
     if (spool.error())
         return spoolFailure(target, spool.error());
 
     Failure studied =
-        eachBlock(source, measured.frames, cancel, stage(progress, CountEnd, StudyEnd),
+        eachBlock(source, sourceFrames, pad, cancel, stage(progress, CountEnd, StudyEnd),
                   [&](float *const *in, size_t n, bool final) {
                       stretcher.study(in, n, final);
                       return Failure();
@@ -233,8 +278,21 @@ Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, in
     std::vector<float> interleaved(size_t(Block * channels));
     sf_count_t written = 0;
     double peak = 0;
-    // Takes what the stretcher has ready; after the final block, everything until it says -1
-    // (with threads of its own, 0 only means "not yet").
+    // Spools the first n frames of out.
+    auto keep = [&](sf_count_t n) {
+        for (sf_count_t i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c) {
+                const float s = out.samples[size_t(c)][size_t(i)];
+                interleaved[i * size_t(channels) + size_t(c)] = s;
+                peak = qMax(peak, double(std::fabs(s)));
+            }
+        if (!spool.append(interleaved.data(), size_t(n * channels)))
+            return false;
+        written += n;
+        return true;
+    };
+    // Takes what the stretcher has ready, up to the variant's length; after the final block,
+    // everything until it says -1 (with threads of its own, 0 only means "not yet").
     auto drain = [&](bool final) {
         for (;;) {
             const int available = stretcher.available();
@@ -246,43 +304,80 @@ Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, in
                 std::this_thread::yield();
                 continue;
             }
-            const size_t n =
-                stretcher.retrieve(out.pointers.data(), size_t(qMin<sf_count_t>(available, Block)));
-            for (size_t i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c) {
-                    const float s = out.samples[size_t(c)][i];
-                    interleaved[i * size_t(channels) + size_t(c)] = s;
-                    peak = qMax(peak, double(std::fabs(s)));
-                }
-            if (!spool.append(interleaved.data(), n * size_t(channels)))
+            const sf_count_t n = sf_count_t(stretcher.retrieve(
+                out.pointers.data(), size_t(qMin<sf_count_t>(available, Block))));
+            if (!keep(qMin(n, wanted - written)))
                 return false;
-            written += sf_count_t(n);
         }
     };
     Failure stretched =
-        eachBlock(source, measured.frames, cancel, stage(progress, StudyEnd, StretchEnd),
+        eachBlock(source, sourceFrames, pad, cancel, stage(progress, StudyEnd, StretchEnd),
                   [&](float *const *in, size_t n, bool final) {
                       stretcher.process(in, n, final);
                       return drain(final) ? Failure() : spoolFailure(target, spool.error());
                   });
     if (!stretched.ok())
         return stretched;
+    // Should the engine give less than the length, the rest is the silence it was fed.
+    for (auto &channel : out.samples)
+        std::fill(channel.begin(), channel.end(), 0.0f);
+    while (written < wanted)
+        if (!keep(qMin(Block, wanted - written)))
+            return spoolFailure(target, spool.error());
 
     const double gain = peak > 1.0 ? ScaledPeak / peak : 1.0;
-    if (Failure f = writeSpool(spool, written, info, target, gain, cancel,
-                               stage(progress, StretchEnd, 1.0));
+    return writeSpool(spool, written, wav, channels, gain, cancel, stage(progress, StretchEnd, 1.0),
+                      target);
+}
+
+} // namespace
+
+Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, int percent,
+                      const std::atomic<bool> &cancel, const ProgressFunction &progress)
+{
+    if (percent < MinPercent || percent > MaxPercent)
+        return Failure::of(Problem::TempoOutOfRange, target);
+    Source source;
+    Source::Measure measured;
+    if (Failure f = openAndMeasure(source, measured, sourcePath, target, true, cancel,
+                                   stage(progress, 0, CountEnd));
         !f.ok())
         return f;
-    return carryCueFile(sourcePath, target, percent);
+    // Shorter than the engine's windows, a music comes out as a murmur of itself.
+    if (measured.frames * 1000 < sf_count_t(MinSourceMs) * source.info().samplerate)
+        return Failure::of(Problem::SourceTooShort, sourcePath);
+
+    Toolkit::removeStaleTemporaries(Toolkit::folderOf(target));
+    // The cue file first: the variant is made whole, its cue file with it, or not at all.
+    CueCarry cue;
+    if (Failure f = cue.prepare(sourcePath, target, percent); !f.ok())
+        return f;
+    WavWriter wav(target, wavFormatFor(source.info()), source.info().samplerate,
+                  source.info().channels);
+    if (Failure f = stretchInto(source, measured.frames, percent, wav, target, cancel, progress);
+        !f.ok())
+        return f;
+    // A cue file without its WAV file is never listed; the reverse would be a variant that
+    // lost its captions.
+    if (Failure f = cue.place(); !f.ok())
+        return f;
+    if (Failure f = wav.place(); !f.ok()) {
+        cue.undo();
+        return f;
+    }
+    return {};
 }
 
 Failure importFile(const QByteArray &sourcePath, const QByteArray &target,
                    const std::atomic<bool> &cancel, const ProgressFunction &progress)
 {
+    // No listing shows a hidden file: ".flac" would make ".flac.wav", never seen again.
+    if (target.mid(target.lastIndexOf('/') + 1).startsWith('.'))
+        return Failure::of(Problem::ImportHidden, sourcePath);
     Source source;
     Source::Measure measured;
-    if (Failure f =
-            openAndMeasure(source, measured, sourcePath, target, cancel, stage(progress, 0, 0.5));
+    if (Failure f = openAndMeasure(source, measured, sourcePath, target, false, cancel,
+                                   stage(progress, 0, 0.5));
         !f.ok())
         return f;
     const SF_INFO info = source.info();

@@ -1,28 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "newfile.h"
 
+#include <toolkit/temporaries.h>
+
 #include <cerrno>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Render {
 
 namespace {
-
-constexpr char Prefix[] = ".velmaro-";
-constexpr char Suffix[] = ".part";
-// A hidden file younger than this is left alone by the sweep even when unlocked: its writer may
-// be between making it and locking it.
-constexpr time_t GraceSeconds = 10;
-
-bool isOurs(const QByteArray &name)
-{
-    return name.startsWith(Prefix) && name.endsWith(Suffix);
-}
 
 Failure fromErrno(Problem problem, const QByteArray &path, int error)
 {
@@ -33,30 +21,6 @@ Failure fromErrno(Problem problem, const QByteArray &path, int error)
 
 } // namespace
 
-void removeStaleTemporaries(const QByteArray &folder)
-{
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const time_t now = ::time(nullptr);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!isOurs(name))
-            continue;
-        const int fd =
-            ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        // A lock taken here means that the process that wrote the file has gone.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > GraceSeconds
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
 int openScratch(const QByteArray &folder)
 {
     const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -64,7 +28,8 @@ int openScratch(const QByteArray &folder)
         return fd;
     // A file system without unnamed files: a hidden one, unlinked at once.
     QByteArray path;
-    const int named = Toolkit::createHiddenFile(folder, Prefix, Suffix, 0666, path);
+    const int named = Toolkit::createHiddenFile(folder, Toolkit::TemporaryPrefix,
+                                                Toolkit::TemporarySuffix, 0666, path);
     if (named >= 0)
         ::unlink(path.constData());
     return named;
@@ -77,11 +42,9 @@ NewFile::NewFile(QByteArray target)
 
 Failure NewFile::open()
 {
-    removeStaleTemporaries(m_file.folder());
-    if (!m_file.create(Prefix, Suffix))
+    Toolkit::removeStaleTemporaries(m_file.folder());
+    if (!m_file.create(Toolkit::TemporaryPrefix, Toolkit::TemporarySuffix))
         return fromErrno(Problem::FolderUnwritable, m_file.folder(), errno);
-    // Where locks are not offered, the sweep's grace time protects the file.
-    ::flock(m_file.fd(), LOCK_EX | LOCK_NB);
     return {};
 }
 
@@ -97,8 +60,18 @@ Failure NewFile::writeFailure(int error) const
 
 Failure NewFile::commit()
 {
-    if (!m_file.flush())
-        return writeFailure(errno);
+    if (Failure f = flush(); !f.ok())
+        return f;
+    return place();
+}
+
+Failure NewFile::flush()
+{
+    return m_file.flush() ? Failure() : writeFailure(errno);
+}
+
+Failure NewFile::place()
+{
     if (!m_file.placeNew()) {
         const int error = errno;
         struct stat st;

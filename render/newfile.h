@@ -12,9 +12,9 @@ namespace Render {
 // A file that appears under its final name complete or not at all. It is written under a
 // hidden name in its target folder (".velmaro-…": a name the listing never shows), held locked
 // while it is written, flushed to the disk, then given its final name by the no-replace rename:
-// a file of that name is never replaced. Destroyed before commit(), or after a failed one, it
-// leaves nothing behind; a process killed meanwhile leaves its hidden file, which the next
-// NewFile in that folder removes (its lock went with the process).
+// a file of that name is never replaced. Destroyed before it is placed, or after a failed
+// step, it leaves nothing behind; a process killed meanwhile leaves its hidden file, which the
+// next NewFile in that folder removes (its lock went with the process: toolkit/temporaries.h).
 class NewFile
 {
 public:
@@ -27,6 +27,9 @@ public:
     Failure write(const char *data, qsizetype size);
     // Flushes, closes and renames; the folder is flushed too, so that the name lasts.
     Failure commit();
+    // commit() in two steps: the file on the disk, then under its name.
+    Failure flush();
+    Failure place();
     // A failure of errno error while writing, as the caller reports it.
     Failure writeFailure(int error) const;
 
@@ -36,10 +39,6 @@ public:
 private:
     Toolkit::AtomicFile m_file;
 };
-
-// Removes the hidden files that NewFile left in folder when a process was killed; the ones that
-// another writer holds are left alone.
-void removeStaleTemporaries(const QByteArray &folder);
 
 // Opens a hidden scratch file in folder that vanishes when closed (or when the process dies).
 // Returns -1, with errno, when none can be made.

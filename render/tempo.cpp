@@ -75,9 +75,14 @@ VariantOf variantOf(const QByteArray &path)
     return v;
 }
 
-QByteArray cueFileOf(const QByteArray &wavPath)
+QByteArray cueFileOf(const QByteArray &path)
 {
-    return wavPath.left(wavPath.size() - 4) + ".txt";
+    if (path.endsWith(".wav"))
+        return path.left(path.size() - 4) + ".txt";
+    // Another file stands for its music: its name less the extension, as variantOf() reads it.
+    const qsizetype slash = path.lastIndexOf('/');
+    const qsizetype dot = path.lastIndexOf('.');
+    return (dot > slash + 1 ? path.left(dot) : path) + ".txt";
 }
 
 } // namespace Render

@@ -31,7 +31,8 @@ struct VariantOf
 };
 VariantOf variantOf(const QByteArray &path);
 
-// The cue file beside a WAV file: its name with the last four characters (".wav") replaced.
-QByteArray cueFileOf(const QByteArray &wavPath);
+// The cue file beside a source: a WAV file's name with ".txt" in place of ".wav"; any other
+// file's name with ".txt" in place of its extension (the cue file of the music it stands for).
+QByteArray cueFileOf(const QByteArray &path);
 
 } // namespace Render

@@ -59,12 +59,19 @@ Failure WavWriter::write(const double *data, sf_count_t frames)
 
 Failure WavWriter::commit()
 {
+    if (Failure f = finish(); !f.ok())
+        return f;
+    return place();
+}
+
+Failure WavWriter::finish()
+{
     // Closing writes the header's sizes.
     const int closed = sf_close(m_sf);
     m_sf = nullptr;
     if (closed != 0 || m_error)
         return failed();
-    return m_file.commit();
+    return m_file.flush();
 }
 
 sf_count_t WavWriter::length(void *self)

@@ -27,6 +27,9 @@ public:
     Failure write(const double *data, sf_count_t frames);
     // Completes the header, flushes and gives the file its name.
     Failure commit();
+    // commit() in two steps: the whole file on the disk, then under its name.
+    Failure finish();
+    Failure place() { return m_file.place(); }
 
 private:
     Failure failed();

@@ -2,6 +2,7 @@
 #include "atomicfile.h"
 
 #include "rename.h"
+#include "temporaries.h"
 
 #include <QRandomGenerator>
 
@@ -86,15 +87,25 @@ bool AtomicFile::create(const QByteArray &prefix, const QByteArray &suffix, mode
 {
     discard();
     m_fd = createHiddenFile(m_folder, prefix, suffix, mode, m_temporary);
-    if (m_fd < 0)
+    if (m_fd < 0) {
         m_temporary.clear();
-    return m_fd >= 0;
+        return false;
+    }
+    // Held until the file is in place or removed, past the close of flush(); where locks are
+    // not offered, the sweep's grace time protects the file.
+    if (holdTemporary(m_fd))
+        m_lock = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    return true;
 }
 
 bool AtomicFile::createLink(const QByteArray &existing, const QByteArray &prefix,
                             const QByteArray &suffix)
 {
     discard();
+    // The lock goes on the file itself, so that its second name is held from the start.
+    m_lock = ::open(existing.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (m_lock >= 0 && !holdTemporary(m_lock))
+        ::close(std::exchange(m_lock, -1));
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         const QByteArray name = hiddenName(m_folder, prefix, suffix);
         if (::link(existing.constData(), name.constData()) == 0) {
@@ -135,6 +146,8 @@ bool AtomicFile::placed(bool renamed)
     if (!renamed)
         return false;
     m_temporary.clear();
+    if (m_lock >= 0)
+        ::close(std::exchange(m_lock, -1));
     flushFolder(m_folder);
     return true;
 }
@@ -146,6 +159,8 @@ void AtomicFile::discard()
     if (!m_temporary.isEmpty())
         ::unlink(m_temporary.constData());
     m_temporary.clear();
+    if (m_lock >= 0)
+        ::close(std::exchange(m_lock, -1));
 }
 
 } // namespace Toolkit

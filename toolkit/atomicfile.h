@@ -11,7 +11,9 @@ namespace Toolkit {
 // name in its target folder, flushed to the disk, then renamed into place (refusing to replace
 // anything, or over the file it replaces), and the folder is flushed so that the name lasts.
 // Destroyed before it was placed, or after a failed step, it takes its temporary file away.
-// Every step returns false with errno when it fails.
+// While it is written, the temporary file is held against the sweep of temporaries.h; name it
+// with that file's prefix and suffix for the sweep to remove it after a killed process. Every
+// step returns false with errno when it fails.
 class AtomicFile
 {
 public:
@@ -48,6 +50,7 @@ private:
     QByteArray m_folder;
     QByteArray m_temporary;
     int m_fd = -1;
+    int m_lock = -1; // holds the temporary file's lock (temporaries.h) until it is placed
 };
 
 // The folder part of path, ending in "/" ("./" for a bare name).

@@ -13,6 +13,7 @@
 #include "listrows.h"
 #include "wavfile.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -165,6 +166,36 @@ private Q_SLOTS:
         QCOMPARE(Vitesse, QByteArray("72"));
         QCOMPARE(form.Label_Nom_de_la_musique->Caption(), QStringLiteral("Valse 72"));
         QCOMPARE(m_window.tree->contents("Valses/Valse_72.txt"), QByteArray("13 Un\r\n"));
+    }
+
+    // A variant that cannot be made whole is not made; the dialog says why and stays, and once
+    // the cause is gone the same dialog makes it.
+    void refusedThenMade()
+    {
+        chooseValse();
+        TForm1 &form = *m_window.form;
+        m_window.tree->addFolder("Valses/Valse_90.txt/");
+        press(form.ListBoxVitesse, 1, Qt::RightButton);
+        NewVariantDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        dialog->tempo->setValue(80);
+        QPointer<NewVariantDialog> alive(dialog);
+        QTest::mouseClick(dialog->create, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->create->isEnabled(), 60000);
+        QCOMPARE(dialog->message->text(),
+                 QStringLiteral("Les textes « Valses/Valse_90.txt » ne sont pas un fichier "
+                                "ordinaire : la variante n'a pas été faite."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(m_window.tree->files(),
+                 QByteArrayList({"Valses/Valse_100.wav", "Valses/Valse_90.wav"}));
+        QCOMPARE(rows(*form.ListBoxVitesse), QByteArrayList({"100", "90"}));
+
+        QVERIFY(QDir(QStringLiteral("Valses/Valse_90.txt")).removeRecursively());
+        m_window.tree->add("Valses/Valse_90.txt", "10 Un\n");
+        QTest::mouseClick(dialog->create, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 60000);
+        QCOMPARE(rows(*form.ListBoxVitesse), QByteArrayList({"100", "72", "90"}));
+        QCOMPARE(m_window.tree->contents("Valses/Valse_72.txt"), QByteArray("13 Un\n"));
     }
 
     void cancelLeavesNothing()

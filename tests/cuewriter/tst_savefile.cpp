@@ -5,10 +5,13 @@
 
 #include <QTest>
 
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 using CueWriter::SaveStep;
 
@@ -56,6 +59,7 @@ private slots:
 
     void stopped_data();
     void stopped();
+    void killedSavesSwept();
     void foreignBackupLeftAlone();
     void throughALink();
     void notAFile();
@@ -155,6 +159,52 @@ void tst_SaveFile::stopped()
     QCOMPARE(found(tree, Cue), QByteArray("40 encore\n"));
     QCOMPARE(found(tree, Backup), before2.isNull() ? backup : before2);
     QCOMPARE(found(tree, Wav), WavBytes);
+}
+
+// What saves killed half-way leave behind goes at a later save in that folder, once no process
+// holds it; a hidden file of another program, or one a live writer holds, stays.
+void tst_SaveFile::killedSavesSwept()
+{
+    TreeFixture tree;
+    QVERIFY(tree.isValid());
+    prepare(tree, FileOnly);
+    for (const SaveStep at : {SaveStep::HalfWritten, SaveStep::Flushed}) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            CueWriter::setSaveStepHookForTests([at](SaveStep s) {
+                if (s == at)
+                    ::_exit(3);
+            });
+            CueWriter::saveWithBackup(Cue, New);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    }
+    QByteArrayList left;
+    for (const QByteArray &f : tree.files())
+        if (f.startsWith("Valses/."))
+            left << f;
+    QCOMPARE(left.size(), 2);
+    const QByteArray foreign = "Valses/.Valse.txt.swp";
+    const QByteArray held = "Valses/.velmaro-Valse.txt.vivant.part";
+    tree.add(foreign, "another editor's\n");
+    tree.add(held, "a writer at work\n");
+    const int holder = ::open(held.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(holder >= 0 && ::flock(holder, LOCK_SH) == 0);
+    // Old enough that no writer can be between making and locking them.
+    const utimbuf hourAgo{::time(nullptr) - 3600, ::time(nullptr) - 3600};
+    for (const QByteArray &f : tree.files())
+        if (f.startsWith("Valses/."))
+            QCOMPARE(::utime(f.constData(), &hourAgo), 0);
+
+    QCOMPARE(CueWriter::saveWithBackup(Cue, "40 encore\n"), QString());
+    ::close(holder);
+    QCOMPARE(tree.files(), (QByteArrayList{foreign, held, Cue, Backup, Wav}));
+    QCOMPARE(found(tree, Cue), QByteArray("40 encore\n"));
+    QCOMPARE(found(tree, Backup), Old);
 }
 
 void tst_SaveFile::foreignBackupLeftAlone()

@@ -2,10 +2,14 @@
 #include "fixture.h"
 
 #include "toolkit/atomicfile.h"
+#include "toolkit/temporaries.h"
 
 #include <QTest>
 
 #include <cerrno>
+#include <ctime>
+#include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 
@@ -24,6 +28,8 @@ private slots:
     void finished();
     void linked();
     void noFolder();
+    void heldWhileWritten_data();
+    void heldWhileWritten();
 };
 
 void tst_AtomicFile::finished_data()
@@ -93,6 +99,36 @@ void tst_AtomicFile::linked()
     QVERIFY(file.placeNew());
     QCOMPARE(tree.files(), (QByteArrayList{"Valses/Valse.txt", "Valses/Valse.txt~"}));
     QCOMPARE(tree.contents("Valses/Valse.txt~"), QByteArray("ancien\n"));
+}
+
+void tst_AtomicFile::heldWhileWritten_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a new file") << false;
+    QTest::newRow("a second name of a file") << true;
+}
+
+// A temporary file is held from its making until it is placed: the sweep of a killed process's
+// files leaves it alone, however old it looks (a second name keeps its file's times).
+void tst_AtomicFile::heldWhileWritten()
+{
+    QFETCH(bool, link);
+    TreeFixture tree;
+    QVERIFY(tree.isValid());
+    tree.add(Target, "ancien\n");
+    const QByteArray copy = "Valses/Valse.txt~";
+    Toolkit::AtomicFile file(link ? copy : Target);
+    QVERIFY(link ? file.createLink(Target, Toolkit::TemporaryPrefix, Toolkit::TemporarySuffix)
+                 : file.create(Toolkit::TemporaryPrefix, Toolkit::TemporarySuffix));
+    if (!link)
+        QVERIFY(file.write("neuf\n") && file.flush());
+    const utimbuf hourAgo{::time(nullptr) - 3600, ::time(nullptr) - 3600};
+    QCOMPARE(::utime(file.temporary().constData(), &hourAgo), 0);
+    Toolkit::removeStaleTemporaries("Valses/");
+    struct stat st;
+    QCOMPARE(::lstat(file.temporary().constData(), &st), 0);
+    QVERIFY(link ? file.placeNew() : file.placeOver());
+    QCOMPARE(tree.contents(link ? copy : Target), QByteArray(link ? "ancien\n" : "neuf\n"));
 }
 
 void tst_AtomicFile::noFolder()

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "wavfile.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -22,6 +23,14 @@ bool writeTone(const QByteArray &path, int frames, int format = SF_FORMAT_WAV | 
 {
     return writeWav(path, WavSpec{frames, 22050, 1, format},
                     [](int64_t i, int) { return 0.4 * std::sin(double(i) * 0.06); });
+}
+
+// A minute of stereo, long enough to be caught at work: about ten seconds to render at 25 %
+// under the sanitizers.
+bool writeLongMusic(const QByteArray &path)
+{
+    return writeWav(path, WavSpec{60 * 44100, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                    [](int64_t i, int c) { return 0.3 * std::sin(double(i) * (0.06 + c * 0.01)); });
 }
 
 struct Run
@@ -65,6 +74,11 @@ private slots:
     void progressOnATerminal();
     void stopped_data();
     void stopped();
+    void fullOutput_data();
+    void fullOutput();
+    void ownWords_data();
+    void ownWords();
+    void interruptedAfterOne();
 };
 
 void tst_VariantsCli::commandLine_data()
@@ -91,10 +105,24 @@ void tst_VariantsCli::commandLine_data()
         << QStringList{"-t", "90", "-t", "110", "Valse_100.wav"} << 1
         << QByteArray("velmaro-variants: Valse_90.wav: File exists; not replaced\n")
         << with({"Valse_110.wav", "Valse_110.txt"});
+    // One rule for every tempo that cannot be: a wrong command line, before any work.
     QTest::newRow("a tempo out of range")
-        << QStringList{"-t", "401", "Valse_100.wav"} << 1
-        << QByteArray("velmaro-variants: Valse_100.wav: tempo must be from 25 to 400 percent\n")
+        << QStringList{"-t", "401", "Valse_100.wav"} << 2
+        << "velmaro-variants: invalid tempo '401': tempo must be from 25 to 400 percent\n" + tryHelp
         << before;
+    QTest::newRow("a tempo out of range beside a good one")
+        << QStringList{"-t", "80", "-t", "24", "Valse_100.wav"} << 2
+        << "velmaro-variants: invalid tempo '24': tempo must be from 25 to 400 percent\n" + tryHelp
+        << before;
+    QTest::newRow("a blank before a tempo")
+        << QStringList{"-t", " 80", "Valse_100.wav"} << 2
+        << "velmaro-variants: invalid tempo ' 80'\n" + tryHelp << before;
+    QTest::newRow("a blank after a tempo")
+        << QStringList{"-t", "80 ", "Valse_100.wav"} << 2
+        << "velmaro-variants: invalid tempo '80 '\n" + tryHelp << before;
+    QTest::newRow("a signed tempo")
+        << QStringList{"-t", "+80", "Valse_100.wav"} << 2
+        << "velmaro-variants: invalid tempo '+80'\n" + tryHelp << before;
     QTest::newRow("a name with a slash")
         << QStringList{"-t", "80", "--name", "a/b", "Valse_100.wav"} << 1
         << QByteArray("velmaro-variants: Valse_a/b.wav: a variant name cannot hold '/'\n")
@@ -193,10 +221,7 @@ void tst_VariantsCli::stopped()
     QFETCH(int, signal);
     QFETCH(int, status);
     TreeFixture tree;
-    // Long enough to be caught at work: about ten seconds to render under the sanitizers.
-    QVERIFY(
-        writeWav("Valse.wav", WavSpec{60 * 44100, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                 [](int64_t i, int c) { return 0.3 * std::sin(double(i) * (0.06 + c * 0.01)); }));
+    QVERIFY(writeLongMusic("Valse.wav"));
     QProcess p;
     p.start(Program, {"-t", "25", "-t", "50", "Valse.wav"});
     QVERIFY(p.waitForStarted());
@@ -219,9 +244,114 @@ void tst_VariantsCli::stopped()
     const utimbuf hourAgo{::time(nullptr) - 3600, ::time(nullptr) - 3600};
     for (const QByteArray &f : tree.files())
         ::utime(f.constData(), &hourAgo);
-    QVERIFY(writeTone("Court.wav", 1000));
+    QVERIFY(writeTone("Court.wav", 5000));
     QCOMPARE(run({"-t", "80", "Court.wav"}).status, 0);
     QCOMPARE(tree.files(), QByteArrayList({"Court.wav", "Court_80.wav", "Valse.wav"}));
+}
+
+void tst_VariantsCli::fullOutput_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("help") << "--help";
+    QTest::newRow("version") << "--version";
+}
+
+// What cannot be written to standard output is an error, not a success.
+void tst_VariantsCli::fullOutput()
+{
+    QFETCH(QString, option);
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(Program, {option});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardError(),
+             QByteArray("velmaro-variants: write error: No space left on device\n"));
+}
+
+void tst_VariantsCli::ownWords_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("err"); // the whole of standard error
+    QTest::addColumn<QByteArrayList>("made");
+    QTest::newRow("384 kHz") << QByteArray("Haut_100.wav") << QStringList{"-t", "80"} << 1
+                             << QByteArray("velmaro-variants: Haut_100.wav: sample rate not from "
+                                           "8000 to 192000 Hz; no variant is made of it\n")
+                             << QByteArrayList{};
+    QTest::newRow("a damaged MP3")
+        << QByteArray("Abime.mp3") << QStringList{"--into", "Valses", "--import"} << 0
+        << QByteArray("velmaro-variants: warning: damaged audio data was passed over while "
+                      "decoding\n")
+        << QByteArrayList{"Valses/Abime.wav"};
+    QTest::newRow("an import that would be hidden")
+        << QByteArray(".flac") << QStringList{"--into", "Valses", "--import"} << 1
+        << QByteArray("velmaro-variants: .flac: its music's name would begin with a dot, which "
+                      "makes a hidden file; rename it first\n")
+        << QByteArrayList{};
+    QTest::newRow("a FLAC source and its music's cue file")
+        << QByteArray("Danse.flac") << QStringList{"-t", "50"} << 0 << QByteArray()
+        << QByteArrayList{"Danse.txt", "Danse_50.txt", "Danse_50.wav"};
+}
+
+// Standard error holds the program's own words only, never a library's; a cue file is found
+// beside any source.
+void tst_VariantsCli::ownWords()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, err);
+    QFETCH(QByteArrayList, made);
+    TreeFixture tree({"Valses/"});
+    auto tone = [](int64_t i, int) { return 0.4 * std::sin(double(i) * 0.06); };
+    if (source.endsWith(".mp3")) {
+        QVERIFY(writeWav("whole.mp3",
+                         WavSpec{88200, 44100, 2, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+                         tone));
+        // Bytes changed all through its frames, past the first ones.
+        QByteArray bytes = tree.contents("whole.mp3");
+        for (qsizetype i = 2000; i < bytes.size(); i += 997)
+            bytes[i] = char(bytes.at(i) ^ 0x5a);
+        tree.remove("whole.mp3");
+        tree.add(source, bytes);
+    } else {
+        const int rate = source.startsWith("Haut") ? 384000 : 22050;
+        const int format = source.endsWith(".flac") ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
+                                                    : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        QVERIFY(writeWav(source, WavSpec{rate / 2, rate, 1, format}, tone));
+    }
+    if (source == "Danse.flac")
+        tree.add("Danse.txt", "10 Un\n");
+    const Run r = run(arguments << QString::fromUtf8(source));
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.err, err);
+    QByteArrayList files = tree.files();
+    files.removeOne(source);
+    QCOMPARE(files, made);
+    if (made.contains("Danse_50.txt"))
+        QCOMPARE(tree.contents("Danse_50.txt"), QByteArray("20 Un\n"));
+}
+
+// Interrupted once a variant is made: it is kept, and the message says so.
+void tst_VariantsCli::interruptedAfterOne()
+{
+    TreeFixture tree;
+    QVERIFY(writeLongMusic("Valse.wav"));
+    QProcess p;
+    p.start(Program, {"-t", "400", "-t", "25", "Valse.wav"});
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("Valse_400.wav")), 120000);
+    QCOMPARE(p.state(), QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 130);
+    QCOMPARE(p.readAllStandardError(),
+             QByteArray("velmaro-variants: cancelled; made before that: Valse_400.wav; no other "
+                        "file left behind\n"));
+    QCOMPARE(visible(tree.files()), QByteArrayList({"Valse.wav", "Valse_400.wav"}));
 }
 
 QTEST_GUILESS_MAIN(tst_VariantsCli)

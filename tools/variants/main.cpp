@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmaro-variants: makes speed variants of a music, or imports audio files as WAV files, with
 // the same engine as the window.
+#include "librarynoise.h"
 #include "progressbar.h"
 
 #include "render/batch.h"
@@ -10,8 +11,10 @@
 #include <QByteArrayList>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 
@@ -21,6 +24,8 @@ constexpr char Program[] = "velmaro-variants";
 constexpr int ExitFailure = 1, ExitUsage = 2;
 
 std::atomic<int> caughtSignal{0};
+// Where the program's own messages go (see LibraryNoise).
+FILE *messages = stderr;
 
 void onSignal(int signal)
 {
@@ -43,8 +48,20 @@ void usage(FILE *out)
                  "  -h, --help           show this help and exit\n"
                  "      --version        show the version and exit\n\n"
                  "No file is ever replaced. Exit status: 0 when every file was made, 1 when one\n"
-                 "or more could not be, 2 for a wrong command line.\n",
-                 Program, Program, Render::MinPercent, Render::MaxPercent);
+                 "or more could not be, 2 for a wrong command line (a tempo that is not a whole\n"
+                 "number from %d to %d among them).\n",
+                 Program, Program, Render::MinPercent, Render::MaxPercent, Render::MinPercent,
+                 Render::MaxPercent);
+}
+
+// What went to standard output must have reached it: a full disk or a closed pipe is an error.
+int finishOutput()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    const int error = errno;
+    std::fprintf(stderr, "%s: write error: %s\n", Program, std::strerror(error ? error : EIO));
+    return ExitFailure;
 }
 
 int usageError(const QByteArray &what)
@@ -56,8 +73,9 @@ int usageError(const QByteArray &what)
 
 void complain(const Render::Failure &f)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", Program, f.path.constData(),
+    std::fprintf(messages, "%s: %s: %s\n", Program, f.path.constData(),
                  Render::englishReason(f).constData());
+    std::fflush(messages);
 }
 
 struct Options
@@ -70,11 +88,16 @@ struct Options
     QByteArrayList files;
 };
 
+// A tempo is written with digits only: no sign, no blank before or after, nothing else.
 bool parsePercent(const QByteArray &text, int &percent)
 {
-    bool ok = false;
-    percent = text.toInt(&ok);
-    return ok && !text.startsWith('+') && !text.startsWith(' ');
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    percent = text.toInt();
+    return true;
 }
 
 // Returns -1 when the command line is good, else the exit status.
@@ -106,16 +129,20 @@ int parse(int argc, char **argv, Options &o)
             onlyFiles = true;
         } else if (option == "-h" || option == "--help") {
             usage(stdout);
-            return 0;
+            return finishOutput();
         } else if (option == "--version") {
             std::printf("%s (Velmaro) %s\n", Program, VELMARO_VERSION);
-            return 0;
+            return finishOutput();
         } else if (option == "-t" || option == "--tempo") {
             if (!takeValue())
                 return usageError("option '" + option + "' requires an argument");
             int percent = 0;
             if (!parsePercent(value, percent))
                 return usageError("invalid tempo '" + value + "'");
+            if (percent < Render::MinPercent || percent > Render::MaxPercent)
+                return usageError("invalid tempo '" + value + "': "
+                                  + Render::englishReason(Render::Failure::of(
+                                      Render::Problem::TempoOutOfRange, QByteArray())));
             o.tempi << percent;
         } else if (option == "-n" || option == "--name") {
             if (!takeValue())
@@ -153,25 +180,23 @@ int parse(int argc, char **argv, Options &o)
     return -1;
 }
 
-// Adds the jobs; a target refused before any work is told at once.
-bool addJobs(const Options &o, Render::Batch &batch)
+// Adds the jobs, and their targets in the same order; a target refused before any work is told
+// at once.
+bool addJobs(const Options &o, Render::Batch &batch, QByteArrayList &targets)
 {
     bool allGood = true;
     if (o.import) {
         const QByteArray folder = o.into.endsWith('/') ? o.into : o.into + '/';
-        for (const QByteArray &file : o.files)
-            batch.addImport(file, Render::importTarget(file, folder));
+        for (const QByteArray &file : o.files) {
+            targets << Render::importTarget(file, folder);
+            batch.addImport(file, targets.last());
+        }
         return allGood;
     }
     const QByteArray &file = o.files.first();
     const Render::VariantOf source = Render::variantOf(file);
     const bool hasCue = ::access(Render::cueFileOf(file).constData(), F_OK) == 0;
     for (const int percent : o.tempi) {
-        if (percent < Render::MinPercent || percent > Render::MaxPercent) {
-            complain(Render::Failure::of(Render::Problem::TempoOutOfRange, file));
-            allGood = false;
-            continue;
-        }
         const QByteArray name =
             o.hasName ? o.name : Render::proposedVariantName(source.variant, percent);
         const Render::Failure refused =
@@ -181,7 +206,8 @@ bool addJobs(const Options &o, Render::Batch &batch)
             allGood = false;
             continue;
         }
-        batch.addVariant(file, source.folder + source.music + '_' + name + ".wav", percent);
+        targets << source.folder + source.music + '_' + name + ".wav";
+        batch.addVariant(file, targets.last(), percent);
     }
     return allGood;
 }
@@ -195,12 +221,16 @@ int main(int argc, char **argv)
         return status;
 
     const bool terminal = ::isatty(STDERR_FILENO);
+    const LibraryNoise noise;
+    messages = noise.out();
     std::mutex printing;
     bool barShown = false;
     std::atomic<bool> anyFailed{false};
+    QByteArrayList targets;
+    QList<bool> made;
     auto clearBar = [&] {
         if (barShown)
-            std::fputs("\r\033[K", stderr);
+            std::fputs("\r\033[K", messages);
         barShown = false;
     };
     Render::Batch batch(
@@ -208,11 +238,15 @@ int main(int argc, char **argv)
             if (!terminal)
                 return;
             std::lock_guard lock(printing);
-            std::fprintf(stderr, "\r%s", progressLine(p, 30).constData());
-            std::fflush(stderr);
+            std::fprintf(messages, "\r%s", progressLine(p, 30).constData());
+            std::fflush(messages);
             barShown = true;
         },
-        [&](int, const Render::Failure &f) {
+        [&](int job, const Render::Failure &f) {
+            if (f.ok()) {
+                std::lock_guard lock(printing);
+                made[job] = true;
+            }
             if (f.ok() || f.problem == Render::Problem::Cancelled) {
                 anyFailed = anyFailed || !f.ok();
                 return;
@@ -222,7 +256,8 @@ int main(int argc, char **argv)
             complain(f);
             anyFailed = true;
         });
-    const bool allAdded = addJobs(o, batch);
+    const bool allAdded = addJobs(o, batch, targets);
+    made = QList<bool>(targets.size(), false);
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -232,12 +267,22 @@ int main(int argc, char **argv)
         if (caughtSignal)
             batch.cancelAll();
     }
-    {
-        std::lock_guard lock(printing);
-        clearBar();
-    }
+    std::lock_guard lock(printing);
+    clearBar();
+    if (noise.heard())
+        std::fprintf(messages, "%s: warning: damaged audio data was passed over while decoding\n",
+                     Program);
     if (const int signal = caughtSignal.load()) {
-        std::fprintf(stderr, "%s: cancelled; no file left behind\n", Program);
+        QByteArrayList kept;
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            if (made.at(i))
+                kept << targets.at(i);
+        if (kept.isEmpty())
+            std::fprintf(messages, "%s: cancelled; no file left behind\n", Program);
+        else
+            std::fprintf(messages,
+                         "%s: cancelled; made before that: %s; no other file left behind\n",
+                         Program, kept.join(", ").constData());
         return 128 + signal;
     }
     return allAdded && !anyFailed ? 0 : ExitFailure;
