@@ -99,6 +99,13 @@ QString PlanRun::itemTitle(int index) const
         + Toolkit::decodeText(musicTitle(choice->music, choice->variant));
 }
 
+QStringList PlanRun::notes(int index) const
+{
+    if (index < 0 || index >= m_lengths.size() || m_lengths[index] < 0)
+        return {};
+    return playbackOf(index).warnings;
+}
+
 bool PlanRun::standbyShown() const
 {
     return m_open && m_runner.standby() >= 0 && m_shown
@@ -389,6 +396,9 @@ void PlanRun::updateLine()
         text = itemLine(m_runner.standby());
     else
         text = QStringLiteral("Choix à la main ; en attente : ") + itemLine(m_runner.standby());
+    if (const int item = planPlaying() ? m_runner.playing() : m_runner.standby();
+        item >= 0 && !notes(item).isEmpty())
+        text += QStringLiteral(" (") + notes(item).join(QLatin1Char(' ')) + QLatin1Char(')');
     if (!m_skipped.isEmpty())
         text += QStringLiteral(" (") + m_skipped + QLatin1Char(')');
     m_line = text;

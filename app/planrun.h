@@ -52,6 +52,9 @@ public:
     int revision() const { return m_revision; }
     // Why an item cannot play, in French; empty when it can (as far as known yet).
     QString problem(int index) const { return m_problems.value(index); }
+    // What a rule made of the item's times once its music's length was read (a start beyond
+    // the end ...), in French; empty when nothing or while the length is not known.
+    QStringList notes(int index) const;
     // "3/12 Pliés", and with the music as a remote shows it: "3/12 Pliés — Valse lente 90".
     QString itemLine(int index) const;
     QString itemTitle(int index) const;

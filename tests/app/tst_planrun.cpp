@@ -92,6 +92,7 @@ private Q_SLOTS:
     void goGuard();
     void unplayable_data();
     void unplayable();
+    void timesBeyondTheMusic();
     void settingsSurviveSaveAndReopen();
     void changedOnDiskOrFailedSave();
     void addChosenWithItsStartPoint();
@@ -336,6 +337,23 @@ void tst_PlanRun::unplayable()
     QCOMPARE(w.Label_Programme->Caption(),
              QStringLiteral("3/3 Frappés (2/3 Tendus passé : %1)").arg(why));
     QCOMPARE(shown(w)[1], QStringLiteral("Marche"));
+}
+
+// Times beyond the music's end are taken by a rule, which the plan's line states.
+void tst_PlanRun::timesBeyondTheMusic()
+{
+    PlayFixture f(Library, Length);
+    openPlan(f,
+             "#EXTM3U\n#EXTINF:60,Pliés\n#EXTVLCOPT:start-time=70\n"
+             "#EXTVLCOPT:stop-time=80\n../Valses/Valse lente.wav\n");
+    TForm1 &w = *f.form;
+    QCOMPARE(w.Label_Programme->Caption(),
+             QStringLiteral("1/1 Pliés (Le début (70 s) est après la fin de la musique (60 s) : "
+                            "le morceau part du début. L'arrêt (80 s) est après la fin de la "
+                            "musique (60 s) : le morceau joue jusqu'à la fin.)"));
+    QCOMPARE(w.ButtonDebut->text(), QStringLiteral("Début"));
+    w.FormClick(&w);
+    QCOMPARE(w.MediaPlayer->Position(), 0);
 }
 
 // Every setting of a plan and the lines another player wrote survive a save and a reopen; a
