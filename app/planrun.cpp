@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QShortcut>
 #include <QTimer>
 
@@ -48,8 +49,12 @@ PlanRun::PlanRun(TForm1 &form)
     connect(&form, &TForm1::Changed, this, &PlanRun::windowChanged);
 
     form.VariantsMenu->addEntry(QStringLiteral("Ajouter au programme"), [this] {
-        if (addChosen())
-            showEditor();
+        const bool added = addChosen();
+        showEditor();
+        if (!added)
+            m_editor->status->setText(
+                QStringLiteral("Rien n'a été ajouté : un exercice du programme joue ; ajoutez la "
+                               "variante une fois qu'il s'est arrêté."));
     });
     form.VariantsMenu->addEntry(QStringLiteral("Programme du cours…"), [this] { showEditor(); });
     form.MusicsMenu->addEntry(QStringLiteral("Programme du cours…"), [this] { showEditor(); });
