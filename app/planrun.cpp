@@ -8,6 +8,7 @@
 
 #include <audio/mediaplayer.h>
 #include <library/naming.h>
+#include <toolkit/announcer.h>
 #include <toolkit/guard.h>
 #include <toolkit/label.h>
 #include <toolkit/progressbar.h>
@@ -40,7 +41,9 @@ QString clockText(int ms)
 PlanRun::PlanRun(TForm1 &form)
     : QObject(&form)
     , m_form(form)
+    , m_announcer(new Toolkit::TAnnouncer(&form))
 {
+    m_announcer->setObjectName(QStringLiteral("AnnoncePlan"));
     m_clock.start();
     connect(&form, &TForm1::GoAsked, this, &PlanRun::goAsked, Qt::DirectConnection);
     connect(&form, &TForm1::PlayStarted, this, &PlanRun::playStarted);
@@ -269,6 +272,9 @@ void PlanRun::showStandby()
         applyStandbyPoints();
     }
     updateLine();
+    // What a sighted teacher reads on the line when the standby moves, once.
+    if (m_line != m_announced)
+        m_announcer->announce(m_announced = m_line);
     Q_EMIT changed();
 }
 

@@ -76,6 +76,19 @@ void tickToTheEnd(PlayFixture &f)
     QCoreApplication::processEvents();
 }
 
+// What the plan's announcer said, one text each time it appeared.
+struct Said : QObject
+{
+    explicit Said(QWidget *announcer) { announcer->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            texts << static_cast<QWidget *>(watched)->accessibleName();
+        return false;
+    }
+    QStringList texts;
+};
+
 } // namespace
 
 class tst_PlanRun : public QObject
@@ -88,6 +101,7 @@ private Q_SLOTS:
     void pageKeys_data();
     void pageKeys();
     void nextAndPrevious();
+    void announcesEachStandby();
     void choiceByHand();
     void goGuard();
     void unplayable_data();
@@ -253,6 +267,23 @@ void tst_PlanRun::nextAndPrevious()
     plan.next();
     QCOMPARE(plan.runner().playing(), 2);
     QCOMPARE(w.MediaPlayer->Position(), 54000);
+}
+
+// A screen reader hears each new standby item once, and the end of the plan.
+void tst_PlanRun::announcesEachStandby()
+{
+    PlayFixture f(Library, Length);
+    Said said(f.form->findChild<QWidget *>(QStringLiteral("AnnoncePlan")));
+    openPlan(f, Monday);
+    PlanRun &plan = planOf(f);
+    plan.next();
+    plan.next();
+    plan.next();
+    f.form->FormClick(f.form.get());
+    f.form->FormClick(f.form.get());
+    QCoreApplication::processEvents();
+    QCOMPARE(said.texts,
+             (QStringList{"1/3 Pliés", "2/3 Tendus", "3/3 Grand allegro", "Programme terminé"}));
 }
 
 // A choice by hand while a plan is open plays as always and is not counted; the first Next
