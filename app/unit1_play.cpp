@@ -2,8 +2,6 @@
 // Play and stop on a click, and the 100 ms tick.
 #include "unit1.h"
 
-#include "cueediting.h"
-
 #include <audio/mediaplayer.h>
 #include <audio/playloss.h>
 #include <browser/fichiers.h>
@@ -66,6 +64,14 @@ void TForm1::FormClick(QObject *)
         startPlaying();
 }
 
+void TForm1::RemoteClick(QObject *sender)
+{
+    bool allow = true;
+    Q_EMIT GoAsked(allow);
+    if (allow)
+        FormClick(sender);
+}
+
 void TForm1::startPlaying()
 {
     if (Musique.isEmpty())
@@ -77,7 +83,7 @@ void TForm1::startPlaying()
     MediaPlayer->setPosition(startPosition());
     MediaPlayer->Play();
     Joue = 1;
-    Edition_textes->playStarted(base + ".txt");
+    Q_EMIT PlayStarted();
     ProgressBar->setMax(MediaPlayer->Length());
     ProgressBar->setPosition(MediaPlayer->Position());
     ProgressBar->setBarColor(PlayingBar);
@@ -118,7 +124,7 @@ void TForm1::offerChoiceAgain()
         ButtonDefaut->setEnabled(true);
     ButtonTemps->setEnabled(false);
     Affiche_titre("*");
-    Edition_textes->playStopped();
+    Q_EMIT PlayEnded();
     Q_EMIT Changed();
 }
 
@@ -138,6 +144,8 @@ void TForm1::TimerTimer(QObject *)
         }
         releaseDueCaptions([this] { return MediaPlayer->Position(); },
                            [this](const QByteArray &caption) { Affiche_titre(caption); });
+        if (Joue)
+            Q_EMIT Ticked();
     }
     idlePointerStep();
     clockStep();
@@ -148,5 +156,5 @@ void TForm1::ButtonTempsClick(QObject *)
     const int position = MediaPlayer->Position();
     ButtonTemps->setText(timeReadout(position, regionalDecimalPoint()));
     if (Joue)
-        Edition_textes->tapped(position);
+        Q_EMIT TempsPressed(position);
 }
