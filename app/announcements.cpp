@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "announcements.h"
 
+#include "cueediting.h"
+#include "spokentext.h"
+#include "tapnotice.h"
 #include "unit1.h"
 
 #include <toolkit/announcer.h>
 #include <toolkit/label.h>
+
+#include <QLabel>
+#include <QPushButton>
 
 PlaybackAnnouncements::PlaybackAnnouncements(TForm1 &form)
     : QObject(&form)
@@ -13,6 +19,16 @@ PlaybackAnnouncements::PlaybackAnnouncements(TForm1 &form)
 {
     m_announcer->setObjectName(QStringLiteral("Annonce"));
     connect(&form, &TForm1::Changed, this, &PlaybackAnnouncements::windowChanged);
+    connect(&form, &TForm1::CaptionShown, this,
+            [this] { say(m_form.Label_Nom_de_la_musique->Caption()); });
+    // After the window's own handler, which has put the readout on the button.
+    connect(form.ButtonTemps, &QPushButton::clicked, this,
+            [this] { say(TForm1::tr("%1 secondes").arg(m_form.ButtonTemps->text())); });
+}
+
+void PlaybackAnnouncements::say(const QString &text)
+{
+    m_announcer->announce(Unit1::speakable(text));
 }
 
 void PlaybackAnnouncements::windowChanged()
@@ -21,11 +37,16 @@ void PlaybackAnnouncements::windowChanged()
     if (playing == m_playing)
         return;
     m_playing = playing;
-    if (playing)
-        m_announcer->announce(m_form.Label_Joue->Caption());
+    if (playing) {
+        say(Unit1::spokenNowPlaying(Unit1::Repertoire, Unit1::Musique, Unit1::Vitesse));
+        return;
+    }
     // A click hides the now-playing line; at the end of the music it stays, emptied.
-    else if (m_form.Label_Joue->isHidden())
-        m_announcer->announce(TForm1::tr("Lecture arrêtée"));
-    else
-        m_announcer->announce(TForm1::tr("Fin de la musique"));
+    QString ended = m_form.Label_Joue->isHidden() ? TForm1::tr("Lecture arrêtée")
+                                                  : TForm1::tr("Fin de la musique");
+    // The notice after a play with presses of Temps shows by now; one announcement says both,
+    // since a screen reader cuts a notification short for the next.
+    if (const TapNotice *notice = m_form.Edition_textes->notice; notice && notice->isVisible())
+        ended += QStringLiteral(". ") + notice->text->text();
+    say(ended);
 }

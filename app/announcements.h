@@ -8,13 +8,18 @@ namespace Toolkit {
 class TAnnouncer;
 }
 
-// Tells screen readers when a play starts, with the now-playing line, and when it ends, by a
-// click or at the end of the music.
+// Tells screen readers what happens while the class listens, once and at the moment it
+// happens, in words a screen reader reads without signs: the piece and variant that start, each
+// caption as it takes the title, the time readout after each press of Temps, how the play ended
+// (by a click or at the end of the music) with the notice that follows it, and what say() is
+// given.
 class PlaybackAnnouncements : public QObject
 {
     Q_OBJECT
 public:
     explicit PlaybackAnnouncements(TForm1 &form);
+
+    void say(const QString &text);
 
 private:
     void windowChanged();

@@ -13,6 +13,12 @@ ListMenu::ListMenu(Toolkit::TListBox *list, Where where)
                     return;
                 popup(list->viewport()->mapToGlobal(QPoint(x, y)));
             });
+    // The keyboard's way: on the row the keyboard stands on.
+    connect(list, &Toolkit::TListBox::MenuKey, this, [this, list, where](const QPoint &at) {
+        if (where == OnRows && !list->currentIndex().isValid())
+            return;
+        popup(list->viewport()->mapToGlobal(at));
+    });
 }
 
 QAction *ListMenu::addEntry(const QString &text, std::function<void()> action)

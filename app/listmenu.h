@@ -10,7 +10,8 @@ class TListBox;
 }
 
 // A menu that a right press on a list box opens, after the press has done what any press does
-// there (a press on a row chooses it first). Each entry is one addEntry.
+// there (a press on a row chooses it first), and that the Menu key and Shift+F10 open on the
+// keyboard's row. Each entry is one addEntry.
 class ListMenu : public QMenu
 {
     Q_OBJECT

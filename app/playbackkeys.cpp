@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playbackkeys.h"
 
+#include "keyboardaccess.h"
 #include "unit1.h"
+#include "windowdescription.h"
 
 #include <toolkit/guard.h>
 
@@ -16,8 +18,9 @@ void addPlaybackKeys(TForm1 &form)
         QObject::connect(shortcut, &QShortcut::activated, &form,
                          [action] { Toolkit::runGuarded(action); });
     };
-    // Through RemoteClick: a second press that comes too soon may be refused.
-    const auto click = [&form] { form.RemoteClick(&form); };
+    // Through RemoteClick (a second press that comes too soon may be refused); started from the
+    // keyboard, a play leaves the focus where the user works.
+    const auto click = [&form] { clickKeepingFocus(form); };
     const auto stop = [&form] {
         if (Unit1::Joue)
             form.RemoteClick(&form);
@@ -31,8 +34,7 @@ void addPlaybackKeys(TForm1 &form)
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_MediaStop})
         bind(QKeyCombination(key), stop);
 
-    form.setAccessibleDescription(
-        form.accessibleDescription()
-        + TForm1::tr(". La touche F5 ou la touche de lecture du clavier lance ou arrête la "
-                     "lecture, Échap l'arrête"));
+    addToDescription(form,
+                     TForm1::tr("La touche F5 ou la touche de lecture du clavier lance ou "
+                                "arrête la lecture, Échap l'arrête"));
 }

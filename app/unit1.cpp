@@ -2,6 +2,7 @@
 #include "unit1.h"
 
 #include "announcements.h"
+#include "keyboardaccess.h"
 #include "layout.h"
 #include "playbackkeys.h"
 
@@ -130,7 +131,7 @@ TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
     Musique.clear();
 
     addPlaybackKeys(*this);
-    new PlaybackAnnouncements(*this);
+    addKeyboardAccess(*this, *new PlaybackAnnouncements(*this));
 }
 
 TForm1::~TForm1()
@@ -148,10 +149,6 @@ void TForm1::buildControls(std::unique_ptr<Audio::AudioOutput> output)
     useButtonFace(this);
     setAutoFillBackground(true);
     setFont(fontOf(SansSerif, 10));
-    // What a sighted user sees at once and a screen reader user would not find out.
-    setAccessibleDescription(
-        tr("Un clic sur le fond de la fenêtre, sur le titre ou sur la ligne de lecture lance "
-           "la variante choisie ; un nouveau clic l'arrête"));
 
     // Makes a control of the form description, in its order: its name, its place at design (the
     // layout replaces it), its font (none: the window's) and its accessible name (none: Qt's,
@@ -193,19 +190,20 @@ void TForm1::buildControls(std::unique_ptr<Audio::AudioOutput> output)
 
     // What a sighted user sees at once and a screen reader user would not find out.
     Label_Nom_de_la_musique->setAccessibleDescription(
-        tr("Titre de la musique choisie ; pendant la lecture, le texte en cours"));
+        tr("Titre de la musique choisie, pendant la lecture le texte en cours"));
     LabelHorloge->setAccessibleDescription(tr("Horloge"));
     Label_Programme->setAccessibleDescription(
         tr("Programme du cours : l'exercice en attente ou en cours, et le temps qui reste"));
     ProgressBar->setAccessibleDescription(
         tr("Un clic sur la barre choisit le point de départ de la lecture"));
     ButtonDebut->setAccessibleDescription(
-        tr("Point de départ de la lecture, en pourcentage de la longueur de la musique ; "
+        tr("Point de départ de la lecture, en pourcentage de la longueur de la musique, "
            "un clic prend la position en cours"));
     ButtonDefaut->setAccessibleDescription(
         tr("Fait de la variante choisie la variante par défaut de la musique"));
     UpDownDebut->setAccessibleDescription(
-        tr("Avance ou recule le point de départ d'environ un pour cent de la musique"));
+        tr("Les flèches haut et bas avancent ou reculent le point de départ d'environ un pour "
+           "cent de la musique"));
     ButtonTemps->setAccessibleDescription(tr("Affiche la position de lecture en secondes"));
 
     Label_Nom_de_la_musique->setCaption(QStringLiteral("   "));

@@ -152,6 +152,8 @@ Q_SIGNALS:
     void Ticked();
     // A key or a remote asks for a start or a stop; a helper may set allow to false.
     void GoAsked(bool &allow);
+    // A caption of the cue file took the title.
+    void CaptionShown();
 
 protected:
     bool event(QEvent *event) override;

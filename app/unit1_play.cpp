@@ -143,7 +143,10 @@ void TForm1::TimerTimer(QObject *)
             offerChoiceAgain();
         }
         releaseDueCaptions([this] { return MediaPlayer->Position(); },
-                           [this](const QByteArray &caption) { Affiche_titre(caption); });
+                           [this](const QByteArray &caption) {
+                               Affiche_titre(caption);
+                               Q_EMIT CaptionShown();
+                           });
         if (Joue)
             Q_EMIT Ticked();
     }

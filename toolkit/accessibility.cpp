@@ -2,6 +2,8 @@
 #include "accessibility.h"
 
 #include "announcer.h"
+#include "edit.h"
+#include "editaccessible.h"
 #include "form.h"
 #include "progressbar.h"
 #include "updown.h"
@@ -59,6 +61,8 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     if (className == QLatin1String(TAnnouncer::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
+    if (className == QLatin1String(TEdit::staticMetaObject.className()))
+        return editAccessible(static_cast<TEdit *>(object));
     if (className == QLatin1String(TUpDown::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     return nullptr;

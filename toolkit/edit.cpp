@@ -1,15 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "edit.h"
 
+#include "accessibility.h"
 #include "text.h"
+
+#include <QFocusEvent>
 
 namespace Toolkit {
 
 TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    installAccessibleInterfaces();
     setReadOnly(true);
     setMaxLength(32767);
+}
+
+void TEdit::focusInEvent(QFocusEvent *event)
+{
+    // QLineEdit selects its whole text when Tab brings the focus, which a screen reader then
+    // reads out a second time as the selection.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+        && reason != Qt::ShortcutFocusReason) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
 }
 
 void TEdit::setText(const QByteArray &text)

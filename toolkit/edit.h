@@ -8,7 +8,8 @@ namespace Toolkit {
 
 // A read-only edit field that holds a byte string. Setting a different text raises Change once,
 // before setText() returns; setting the text it holds raises nothing. The field shows the text
-// decoded, and never reads it back from what it shows.
+// decoded, and never reads it back from what it shows. Reached with Tab it keeps its caret at
+// the start and selects nothing: its text is there to be read, not replaced.
 class TEdit : public QLineEdit
 {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
 
 Q_SIGNALS:
     void Change();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     using QLineEdit::setText;

@@ -2,12 +2,16 @@
 #include "listbox.h"
 
 #include "error.h"
+#include "keyboardfocus.h"
 #include "text.h"
 
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
 #include <optional>
+#include <utility>
 
 namespace Toolkit {
 
@@ -84,6 +88,13 @@ void TListBox::Add(const QByteArray &text, const QString &spoken)
     place(added);
 }
 
+void TListBox::setDescription(int index, const QString &description)
+{
+    QListWidgetItem *row = item(index);
+    if (row && row->data(Qt::AccessibleDescriptionRole).toString() != description)
+        row->setData(Qt::AccessibleDescriptionRole, description);
+}
+
 void TListBox::Add(const QByteArray &text, const CollationKey &key)
 {
     place(new Item(text, key));
@@ -134,7 +145,6 @@ void TListBox::setItemIndex(int index)
 {
     if (index < 0 || index >= count()) {
         clearSelection();
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
     }
     setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
@@ -188,17 +198,90 @@ void TListBox::mouseReleaseEvent(QMouseEvent *event)
 
 void TListBox::keyPressEvent(QKeyEvent *event)
 {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (mods == Qt::NoModifier
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        pressCurrentRow();
+        return;
+    }
+    if (key == Qt::Key_Menu && mods == Qt::NoModifier) {
+        // On X11 the press comes after a menu event of its own, which has told it already.
+        event->accept();
+        if (!std::exchange(m_menuKeyTold, false))
+            openMenuFromKeyboard();
+        return;
+    }
+    if (key == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        event->accept();
+        openMenuFromKeyboard();
+        return;
+    }
     asUser([&] { QListWidget::keyPressEvent(event); });
+}
+
+void TListBox::pressCurrentRow()
+{
+    // As a click on the row: it becomes the selected row (a click when it was not), then the
+    // press itself is told.
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        asUser([&] { setCurrentRow(current.row(), QItemSelectionModel::ClearAndSelect); });
+    Q_EMIT Pressed();
+}
+
+void TListBox::openMenuFromKeyboard()
+{
+    // Where a right press on the keyboard's row would land, else the list's top left corner.
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        asUser([&] { setCurrentRow(current.row(), QItemSelectionModel::ClearAndSelect); });
+    const QRect row = current.isValid() ? visualRect(current) : QRect();
+    Q_EMIT MenuKey(row.isValid() ? row.center() : QPoint(0, 0));
+}
+
+void TListBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right press is told by MouseDown; only the keyboard's requests are MenuKey.
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        QListWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    m_menuKeyTold = true;
+    openMenuFromKeyboard();
 }
 
 void TListBox::focusInEvent(QFocusEvent *event)
 {
     // Qt makes the first row current when an item view gains the focus without one; this list
-    // keeps "no row" until the user picks one.
+    // keeps "no row" until the user picks one, or takes the row it is given for that.
     const bool hadCurrent = currentIndex().isValid();
     QListWidget::focusInEvent(event);
     if (!hadCurrent && ItemIndex() < 0)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    if (!isKeyboardFocusReason(event->reason()))
+        return;
+    // Once the list's own focus has been told, the row is told, as it is when an arrow moves it:
+    // Qt 6.4 tells a row only when it becomes current, and Orca, given the focus of a list,
+    // finds no row in it and says only how many rows it has.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!hasFocus())
+                return;
+            const QModelIndex current = currentIndex();
+            if (current.isValid()) {
+                currentChanged(current, current);
+                return;
+            }
+            const int row = m_rowOnFocus && ItemIndex() < 0 ? m_rowOnFocus() : -1;
+            if (row >= 0 && row < count())
+                selectionModel()->setCurrentIndex(model()->index(row, 0),
+                                                  QItemSelectionModel::NoUpdate);
+        },
+        Qt::QueuedConnection);
 }
 
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex &index,

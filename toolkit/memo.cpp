@@ -10,6 +10,8 @@ TMemo::TMemo(QWidget *parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes on to the next control, as in every other field of the window.
+    setTabChangesFocus(true);
 }
 
 void TMemo::setLines(const QStringList &lines)

@@ -5,7 +5,7 @@
 
 namespace Toolkit {
 
-// A multi-line text panel.
+// A multi-line text panel. Tab and Shift+Tab leave it, as they leave any other control.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT

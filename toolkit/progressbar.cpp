@@ -3,7 +3,6 @@
 
 #include "accessibility.h"
 
-#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,7 +23,7 @@ TProgressBar::TProgressBar(QWidget *parent)
 void TProgressBar::setMax(int max)
 {
     m_max = std::max(0, max);
-    moveTo(std::clamp(m_position, 0, m_max));
+    m_position = std::clamp(m_position, 0, m_max);
     update();
 }
 
@@ -34,7 +33,10 @@ void TProgressBar::setPosition(int position)
     if (p == m_position)
         return;
     const int before = filledWidth();
-    moveTo(p);
+    // No change of value is told to screen readers: they speak a progress bar's value whenever
+    // it changes (Orca as it leaves empty and every ten seconds), which would break into what
+    // the window announces and talk over the music. The value is there to read at any time.
+    m_position = p;
     const int after = filledWidth();
     // While a music plays the position creeps on at every tick, mostly by less than a pixel:
     // only the pixels that change colour are painted again.
@@ -45,19 +47,6 @@ void TProgressBar::setPosition(int position)
 int TProgressBar::filledWidth() const
 {
     return m_max > 0 && m_position > 0 ? int(int64_t(width()) * m_position / m_max) : 0;
-}
-
-void TProgressBar::moveTo(int position)
-{
-    const bool crossesEmpty = (m_position == 0) != (position == 0);
-    m_position = position;
-    // The position creeps on at every tick while a music plays: a screen reader told of each
-    // step would talk over the music. Only leaving and coming back to empty, the start and the
-    // end of a play, are told; the value is there to read at any time.
-    if (crossesEmpty) {
-        QAccessibleValueChangeEvent event(this, m_position);
-        QAccessible::updateAccessibility(&event);
-    }
 }
 
 void TProgressBar::setBarColor(const QColor &color)

@@ -34,7 +34,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void moveTo(int position);
     int filledWidth() const; // pixels
 
     int m_max = 100;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "treeview.h"
 
+#include "keyboardfocus.h"
 #include "text.h"
+
+#include <QFocusEvent>
 
 #include <QScopedValueRollback>
 #include <QTreeWidgetItemIterator>
@@ -163,10 +166,22 @@ void TTreeView::focusInEvent(QFocusEvent *event)
 {
     // Gaining the focus must not select a node: the first one is selected by the user.
     const bool hadCurrent = currentIndex().isValid();
-    const QSignalBlocker blocker(selectionModel());
-    QTreeWidget::focusInEvent(event);
-    if (!hadCurrent && currentIndex().isValid())
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    {
+        const QSignalBlocker blocker(selectionModel());
+        QTreeWidget::focusInEvent(event);
+        if (!hadCurrent && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    if (!isKeyboardFocusReason(event->reason()))
+        return;
+    // The chosen folder is told once the tree's own focus has been (see TListBox).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const QModelIndex current = currentIndex(); hasFocus() && current.isValid())
+                currentChanged(current, current);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace Toolkit

@@ -4,6 +4,8 @@
 #include "accessibility.h"
 #include "guard.h"
 
+#include <QKeyEvent>
+#include <QPainter>
 #include <QToolButton>
 
 namespace Toolkit {
@@ -14,6 +16,7 @@ TUpDown::TUpDown(QWidget *parent)
     , m_down(new QToolButton(this))
 {
     installAccessibleInterfaces();
+    setFocusPolicy(Qt::StrongFocus);
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
     m_up->setAccessibleName(tr("Avancer le début"));
@@ -48,9 +51,34 @@ void TUpDown::step(bool up)
 
 void TUpDown::resizeEvent(QResizeEvent *)
 {
-    const int half = height() / 2;
-    m_up->setGeometry(0, 0, width(), half);
-    m_down->setGeometry(0, half, width(), height() - half);
+    // A pixel all round stays free for the focus frame.
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    const int half = inside.height() / 2;
+    m_up->setGeometry(inside.x(), inside.y(), inside.width(), half);
+    m_down->setGeometry(inside.x(), inside.y() + half, inside.width(), inside.height() - half);
+}
+
+void TUpDown::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        event->accept();
+        runGuarded([&] { step(event->key() == Qt::Key_Up); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TUpDown::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 } // namespace Toolkit

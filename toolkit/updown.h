@@ -12,7 +12,8 @@ enum class UpDownDirection { None, Up, Down };
 // Up/down arrows with a position of their own, Min..Max, moved by Increment per step, without
 // wrapping. Every step (one per press, repeated while an arrow is held) first raises
 // ChangingEx with its direction, None when the position is already at that end, and then moves
-// the position unless the handler refused the step or it is at the end.
+// the position unless the handler refused the step or it is at the end. With the keyboard focus
+// the Up and Down keys step as the arrows do (held, they repeat).
 class TUpDown : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,8 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QToolButton *m_up;

@@ -43,7 +43,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QStringList>("texts");
-        const QString start = QStringLiteral("Vous écoutez:   Valses/Valse 100");
+        const QString start = QStringLiteral("Vous écoutez Valse 100 dans Valses");
         QTest::newRow("stopped by a click")
             << QStringLiteral("click") << QStringList{start, QStringLiteral("Lecture arrêtée")};
         QTest::newRow("played to the end")

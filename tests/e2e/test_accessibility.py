@@ -2,8 +2,7 @@
 """What a screen reader finds in the window: every control over the accessibility bus, with a
 sensible role and a name, after a folder and a music were chosen; the tree's and the lists'
 rows; the progress bar's value. When an audio server answers, a short music is also played to
-its end: the bar's value can be read while it plays, and the bar is announced only as it fills
-from empty and as it empties again, never at each tick.
+its end: the bar's value can be read while it plays, and the bar never announces it.
 
     /usr/bin/python3 test_accessibility.py path/to/velmaro [--keep]
 """
@@ -100,7 +99,8 @@ def scenario(args: list) -> None:
                 found = check_controls(app)
                 check_contents(app, found)
                 if audio_server_answers():
-                    play_to_the_end(app, found, announcements, frames * 1000 // rate)
+                    play_to_the_end(app, found, announcements, notifications,
+                                    frames * 1000 // rate)
                     check_notifications(notifications)
                 else:
                     log("no audio server answers: the bar is not checked while a music plays")
@@ -156,7 +156,7 @@ def notifications_shown() -> Told:
 
 def check_notifications(notifications: Told) -> None:
     """The start of the play was told with the now-playing line, its end in words."""
-    expected = ["Vous écoutez:   Valses/Valse ", "Fin de la musique"]
+    expected = ["Vous écoutez Valse sans variante dans Valses", "Fin de la musique"]
     harness.wait_for("the end of the play to be told",
                      lambda: notifications.values == expected,
                      detail=lambda: f"told {notifications.values}, not {expected}")
@@ -288,7 +288,8 @@ def check_value(bar, current: Optional[float], maximum: float):
     return got[0]
 
 
-def play_to_the_end(app, found: dict, announcements: Told, length: int) -> None:
+def play_to_the_end(app, found: dict, announcements: Told, notifications: Told,
+                    length: int) -> None:
     """A click on the window's background plays the chosen variant to its end."""
     import pyatspi
 
@@ -313,15 +314,15 @@ def play_to_the_end(app, found: dict, announcements: Told, length: int) -> None:
                      detail=lambda: f"it read {positions[-5:]}")
     harness.wait_for("the music to play to its end", lambda: check_value(bar, None, length) == 0,
                      timeout=harness.STEP_TIMEOUT + length / 1000)
-    # The events of the last change may still be on their way.
-    harness.wait_for("the bar's emptying to be announced",
-                     lambda: announcements.values[-1:] == [0],
-                     detail=lambda: f"announced {announcements.values}")
-    values = announcements.values
-    if len(values) != 2 or values[0] <= 0:
-        raise Failure(f"the bar was announced with {values}: once as it filled and once as "
-                      "it emptied was expected")
-    log(f"bar read {len(positions)} times while playing; announced {values}")
+    # A screen reader speaks a progress bar's every change of value (Orca adds "68 percent"
+    # after the now-playing line): the bar tells none, and its value is read on demand. The end
+    # of the play, told by the notification that follows, comes after any change of the bar.
+    harness.wait_for("the end of the play to be told",
+                     lambda: "Fin de la musique" in notifications.values,
+                     detail=lambda: f"told {notifications.values}")
+    if announcements.values:
+        raise Failure(f"the bar told its value as {announcements.values}; it tells none")
+    log(f"bar read {len(positions)} times while playing; never announced")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "keyboardaccess.h"
+
+#include "announcements.h"
+#include "listmenu.h"
+#include "spokentext.h"
+#include "unit1.h"
+#include "windowdescription.h"
+
+#include <browser/fichiers.h>
+#include <browser/repertoires.h>
+#include <toolkit/edit.h>
+#include <toolkit/guard.h>
+#include <toolkit/listbox.h>
+#include <toolkit/memo.h>
+#include <toolkit/updown.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTime>
+
+using namespace Unit1;
+
+namespace {
+
+// The first row that holds text, or -1.
+int rowOf(const Toolkit::TListBox &list, const QByteArray &text)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Items(i) == text)
+            return i;
+    return -1;
+}
+
+// The chosen variant's row is said to be chosen, after its name.
+void markChosenVariant(TForm1 &form)
+{
+    Toolkit::TListBox &list = *form.ListBoxVitesse;
+    const int chosen = Musique.isEmpty() ? -1 : rowOf(list, Vitesse);
+    for (int i = 0; i < list.Count(); ++i)
+        list.setDescription(i, i == chosen ? TForm1::tr("choisie") : QString());
+}
+
+QString startPointText(const QPushButton &debut)
+{
+    const QString caption = debut.text();
+    return caption == QStringLiteral("Début") ? TForm1::tr("Point de départ au début")
+                                              : TForm1::tr("Point de départ %1").arg(caption);
+}
+
+} // namespace
+
+void addKeyboardAccess(TForm1 &form, PlaybackAnnouncements &spoken)
+{
+    // The order in which the teacher works: where the music is, which, how, from where; then
+    // what she reads.
+    const QList<QWidget *> order{
+        Repertoires,        Fichiers,         form.ListBoxVitesse, form.ButtonDebut,
+        form.UpDownDebut,   form.ButtonTemps, form.ButtonDefaut,   form.Edit_repertoire,
+        form.Edit_fichiers, form.Publicite};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    Toolkit::TListBox *variants = form.ListBoxVitesse;
+    QObject::connect(
+        variants, &Toolkit::TListBox::Pressed, &form, Toolkit::guarded([&form, &spoken, variants] {
+            form.ListBoxVitesseMouseDown(variants, Qt::LeftButton, Qt::NoModifier, 0, 0);
+            spoken.say(spokenChosenVariant(Vitesse));
+        }));
+    // As a right press, which chooses the row before its menu opens.
+    QObject::connect(
+        variants, &Toolkit::TListBox::MenuKey, &form, Toolkit::guarded([&form, variants] {
+            form.ListBoxVitesseMouseDown(variants, Qt::RightButton, Qt::NoModifier, 0, 0);
+        }));
+    QObject::connect(&form, &TForm1::Changed, &form, [&form] { markChosenVariant(form); });
+    variants->setRowOnFocus(
+        [variants] { return Musique.isEmpty() ? -1 : rowOf(*variants, Vitesse); });
+    Fichiers->setRowOnFocus([] { return Musique.isEmpty() ? -1 : rowOf(*Fichiers, Musique); });
+
+    // After the window's own handlers, which have moved the start point and written it.
+    const auto sayStartPoint = [&form, &spoken] { spoken.say(startPointText(*form.ButtonDebut)); };
+    QObject::connect(form.UpDownDebut, &Toolkit::TUpDown::ChangingEx, &form, sayStartPoint);
+    QObject::connect(form.ButtonDebut, &QPushButton::clicked, &form, sayStartPoint);
+
+    // Par défaut lists the variants again and takes the first: the new choice is told.
+    QObject::connect(form.ButtonDefaut, &QPushButton::clicked, &form,
+                     [&spoken] { spoken.say(spokenChosenVariant(Vitesse)); });
+
+    auto *clock = new QShortcut(QKeySequence(Qt::Key_F9), &form);
+    QObject::connect(clock, &QShortcut::activated, &form, [&spoken] {
+        const QTime now = QTime::currentTime();
+        spoken.say(spokenClock(now.hour(), now.minute()));
+    });
+
+    addToDescription(form,
+                     TForm1::tr("F9 dit l'heure. Tab passe d'une liste à l'autre, "
+                                "Entrée ou Espace choisit la variante, les flèches haut et "
+                                "bas déplacent le point de départ, la touche Menu ouvre le "
+                                "menu d'une liste"));
+    addToDescription(form,
+                     TForm1::tr("Un clic sur le fond de la fenêtre, sur le titre ou sur la "
+                                "ligne de lecture lance la variante choisie, un nouveau "
+                                "clic l'arrête"));
+}
+
+void clickKeepingFocus(TForm1 &form)
+{
+    // The music list hands the focus it is given to where the focus is: it stays there.
+    QWidget *focus = QApplication::focusWidget();
+    const bool keep = focus && focus != Fichiers && form.isAncestorOf(focus);
+    if (keep)
+        Fichiers->setFocusProxy(focus);
+    Toolkit::runGuarded([&form] { form.FormClick(&form); });
+    if (keep)
+        Fichiers->setFocusProxy(nullptr);
+}

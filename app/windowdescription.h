@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The window's accessible description is what a screen reader says as the window opens: a few
+// sentences, the keys first, each added by the part of the window that brings it.
+void addToDescription(QWidget &window, const QString &sentence);
