@@ -2,8 +2,11 @@
 #include "keyboardaccess.h"
 
 #include "announcements.h"
+#include "cueediting.h"
 #include "listmenu.h"
 #include "spokentext.h"
+#include "spokenvariant.h"
+#include "tapnotice.h"
 #include "unit1.h"
 #include "windowdescription.h"
 
@@ -19,6 +22,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTime>
+
+#include <memory>
 
 using namespace Unit1;
 
@@ -40,6 +45,16 @@ void markChosenVariant(TForm1 &form)
     const int chosen = Musique.isEmpty() ? -1 : rowOf(list, Vitesse);
     for (int i = 0; i < list.Count(); ++i)
         list.setDescription(i, i == chosen ? TForm1::tr("choisie") : QString());
+}
+
+// The notice after a play with presses of Temps comes in the round after Par défaut.
+void placeNotice(TForm1 &form)
+{
+    const TapNotice *notice = form.Edition_textes->notice;
+    if (!notice || !notice->isVisible())
+        return;
+    QWidget::setTabOrder(form.ButtonDefaut, notice->openButton);
+    QWidget::setTabOrder(notice->openButton, notice->closeButton);
 }
 
 QString startPointText(const QPushButton &debut)
@@ -73,7 +88,10 @@ void addKeyboardAccess(TForm1 &form, PlaybackAnnouncements &spoken)
         variants, &Toolkit::TListBox::MenuKey, &form, Toolkit::guarded([&form, variants] {
             form.ListBoxVitesseMouseDown(variants, Qt::RightButton, Qt::NoModifier, 0, 0);
         }));
-    QObject::connect(&form, &TForm1::Changed, &form, [&form] { markChosenVariant(form); });
+    QObject::connect(&form, &TForm1::Changed, &form, [&form] {
+        markChosenVariant(form);
+        placeNotice(form);
+    });
     variants->setRowOnFocus(
         [variants] { return Musique.isEmpty() ? -1 : rowOf(*variants, Vitesse); });
     Fichiers->setRowOnFocus([] { return Musique.isEmpty() ? -1 : rowOf(*Fichiers, Musique); });
@@ -83,9 +101,14 @@ void addKeyboardAccess(TForm1 &form, PlaybackAnnouncements &spoken)
     QObject::connect(form.UpDownDebut, &Toolkit::TUpDown::ChangingEx, &form, sayStartPoint);
     QObject::connect(form.ButtonDebut, &QPushButton::clicked, &form, sayStartPoint);
 
-    // Par défaut lists the variants again and takes the first: the new choice is told.
-    QObject::connect(form.ButtonDefaut, &QPushButton::clicked, &form,
-                     [&spoken] { spoken.say(spokenChosenVariant(Vitesse)); });
+    // Par défaut marks the chosen variant, then lists the variants again and takes the first:
+    // what was marked is told.
+    auto marked = std::make_shared<QByteArray>();
+    QObject::connect(form.ButtonDefaut, &QPushButton::pressed, &form,
+                     [marked] { *marked = Vitesse; });
+    QObject::connect(form.ButtonDefaut, &QPushButton::clicked, &form, [&spoken, marked] {
+        spoken.say(TForm1::tr("%1 marquée par défaut").arg(spokenVariant(marked->trimmed())));
+    });
 
     auto *clock = new QShortcut(QKeySequence(Qt::Key_F9), &form);
     QObject::connect(clock, &QShortcut::activated, &form, [&spoken] {

@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 import harness  # noqa: E402
 from harness import Failure, log  # noqa: E402
+from spoken import Told, notifications_shown  # noqa: E402
 
 SCREEN = (1280, 800)
 
@@ -114,28 +115,6 @@ def scenario(args: list) -> None:
 # ---------------------------------------------------------------------------------------------
 
 
-class Told:
-    """What the accessibility bus tells of one kind of event: for each event that `read` takes
-    (it returns None for the others), what it read."""
-
-    def __init__(self, event: str, read: Callable):
-        import pyatspi
-
-        self.event, self.read, self.values = event, read, []
-        pyatspi.Registry.registerEventListener(self._on_event, event)
-
-    def _on_event(self, event) -> None:
-        if event.source is not None:
-            value = self.read(event)
-            if value is not None:
-                self.values.append(value)
-
-    def stop(self) -> None:
-        import pyatspi
-
-        pyatspi.Registry.deregisterEventListener(self._on_event, self.event)
-
-
 def bar_values() -> Told:
     """The progress bar's value changes as the accessibility bus tells them."""
     import pyatspi
@@ -143,15 +122,6 @@ def bar_values() -> Told:
     return Told("object:property-change:accessible-value",
                  lambda e: e.source.queryValue().currentValue
                  if e.source.getRole() == pyatspi.ROLE_PROGRESS_BAR else None)
-
-
-def notifications_shown() -> Told:
-    """The texts of the notifications that appeared, as a screen reader hears them."""
-    import pyatspi
-
-    return Told("object:state-changed:showing",
-                 lambda e: e.source.name
-                 if e.detail1 == 1 and e.source.getRole() == pyatspi.ROLE_NOTIFICATION else None)
 
 
 def check_notifications(notifications: Told) -> None:
