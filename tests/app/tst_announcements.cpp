@@ -1,38 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told as a play starts and ends: a notification that appears with
-// the now-playing line, then with how the play ended.
+// the now-playing line in words, then each caption, each readout of Temps, and how the play
+// ended with the notice that follows it.
+#include "appearances.h"
 #include "playfixture.h"
 
 #include <app/unit1.h>
+#include <cues/timereadout.h>
 #include <toolkit/announcer.h>
 #include <toolkit/listbox.h>
 
 #include <QAccessible>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Unit1;
-
-namespace {
-
-// The texts the announcer appeared with, in order: each appearance is what a screen reader is
-// told (Qt sends it as the notification's "showing" over the accessibility bus; offscreen there
-// is no such bus, so the appearances themselves are watched).
-class Appearances : public QObject
-{
-public:
-    explicit Appearances(QWidget *announcer) { announcer->installEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            texts << static_cast<QWidget *>(watched)->accessibleName();
-        return false;
-    }
-};
-
-} // namespace
 
 class tst_Announcements : public QObject
 {
@@ -79,6 +61,33 @@ private Q_SLOTS:
         QCOMPARE(shown.texts, texts);
         QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),
                  texts.last());
+    }
+
+    // Captions as they take the title, without the signs a screen reader would read out; the
+    // readout of each press of Temps; the stop told with the notice of those presses.
+    void whilePlaying()
+    {
+        PlayFixture f({"Bal/Valses/Valse_ 120.wav"}, 3000,
+                      {{"Bal/Valses/Valse_ 120.txt",
+                        "5 Tournez : à droite !\n10 *\n15 Pas-de-bourrée (x2)\n"}});
+        TForm1 &w = *f.form;
+        Appearances shown(w.findChild<Toolkit::TAnnouncer *>());
+        f.choose("Bal/Valses/", "Valse");
+        w.FormClick(nullptr);
+        for (int ms = 0; ms < 1600; ms += 100)
+            f.tick();
+        w.ButtonTemps->click();
+        f.tick();
+        w.ButtonTemps->click();
+        w.FormClick(nullptr);
+        const QString point(regionalDecimalPoint());
+        QCOMPARE(shown.texts,
+                 (QStringList{QStringLiteral("Vous écoutez Valse 120 par défaut dans Bal Valses"),
+                              QStringLiteral("Tournez à droite !"), QStringLiteral("Valse 120"),
+                              QStringLiteral("Pas de bourrée x2"),
+                              QStringLiteral("1") + point + QStringLiteral("6 secondes"),
+                              QStringLiteral("1") + point + QStringLiteral("7 secondes"),
+                              QStringLiteral("Lecture arrêtée. 2 temps notés pendant l'écoute.")}));
     }
 };
 

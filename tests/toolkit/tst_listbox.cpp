@@ -52,6 +52,9 @@ private Q_SLOTS:
     void sortedInsertion_data();
     void sortedInsertion();
     void itemsAreBytes();
+    void keyboardPresses_data();
+    void keyboardPresses();
+    void keyboardPlaceKeptAndGiven();
 
 private:
     TListBox *m_list = nullptr;
@@ -259,6 +262,107 @@ void tst_ListBox::itemsAreBytes()
     QCOMPARE(list.item(0)->text(), QStringLiteral("été"));
     QVERIFY_THROWS_EXCEPTION(Toolkit::ListIndexError, list.Items(1));
     QVERIFY_THROWS_EXCEPTION(Toolkit::ListIndexError, list.Items(list.ItemIndex()));
+}
+
+// Return and Space press the keyboard's row as a click would; the Menu key and Shift+F10 ask for
+// the row's menu. None of them is a mouse press.
+void tst_ListBox::keyboardPresses_data()
+{
+    QTest::addColumn<int>("selectedBefore");
+    QTest::addColumn<int>("keyboardRow"); // -1: none
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<int>("menus");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("selectedAfter");
+
+    const auto k = [](Qt::Key key, Qt::KeyboardModifiers m = {}) {
+        return QKeyCombination(m, key);
+    };
+    QTest::newRow("Return on a highlighted row") << 2 << 2 << k(Qt::Key_Return) << 1 << 0 << 0 << 2;
+    QTest::newRow("Return on a row not selected")
+        << -1 << 1 << k(Qt::Key_Return) << 1 << 0 << 1 << 1;
+    QTest::newRow("Enter of the keypad")
+        << -1 << 1 << k(Qt::Key_Enter, Qt::KeypadModifier) << 1 << 0 << 1 << 1;
+    QTest::newRow("Space on a row not selected") << -1 << 3 << k(Qt::Key_Space) << 1 << 0 << 1 << 3;
+    QTest::newRow("Return with no row") << -1 << -1 << k(Qt::Key_Return) << 1 << 0 << 0 << -1;
+    QTest::newRow("Menu key") << -1 << 2 << k(Qt::Key_Menu) << 0 << 1 << 1 << 2;
+    QTest::newRow("Shift+F10") << 0 << 0 << k(Qt::Key_F10, Qt::ShiftModifier) << 0 << 1 << 0 << 0;
+    QTest::newRow("Menu key with no row") << -1 << -1 << k(Qt::Key_Menu) << 0 << 1 << 0 << -1;
+    QTest::newRow("F10 alone is not the menu") << 1 << 1 << k(Qt::Key_F10) << 0 << 0 << 0 << 1;
+    QTest::newRow("Ctrl+Return is no press")
+        << 1 << 1 << k(Qt::Key_Return, Qt::ControlModifier) << 0 << 0 << 0 << 1;
+}
+
+void tst_ListBox::keyboardPresses()
+{
+    QFETCH(int, selectedBefore);
+    QFETCH(int, keyboardRow);
+    QFETCH(QKeyCombination, key);
+    QFETCH(int, pressed);
+    QFETCH(int, menus);
+    QFETCH(int, clicks);
+    QFETCH(int, selectedAfter);
+
+    m_list->setFocus();
+    m_list->setItemIndex(selectedBefore);
+    m_list->selectionModel()->setCurrentIndex(
+        keyboardRow < 0 ? QModelIndex() : m_list->model()->index(keyboardRow, 0),
+        QItemSelectionModel::NoUpdate);
+    int presses = 0, mouseDowns = 0, clicked = 0;
+    QList<QPoint> menuAt;
+    QList<int> selectedAtPress;
+    connect(m_list, &TListBox::Pressed, this, [&] {
+        ++presses;
+        selectedAtPress << m_list->ItemIndex();
+    });
+    connect(m_list, &TListBox::MenuKey, this, [&](const QPoint &at) { menuAt << at; });
+    connect(m_list, &TListBox::MouseDown, this, [&] { ++mouseDowns; });
+    connect(m_list, &TListBox::Click, this, [&] { ++clicked; });
+
+    QTest::keyClick(m_list, key.key(), key.keyboardModifiers());
+
+    QCOMPARE(presses, pressed);
+    QCOMPARE(menuAt.size(), menus);
+    QCOMPARE(clicked, clicks);
+    QCOMPARE(mouseDowns, 0);
+    QCOMPARE(m_list->ItemIndex(), selectedAfter);
+    if (pressed)
+        QCOMPARE(selectedAtPress.first(), selectedAfter);
+    if (menus)
+        QCOMPARE(menuAt.first(), keyboardRow < 0 ? QPoint(0, 0) : rowCentre(*m_list, keyboardRow));
+}
+
+// Clearing the selection keeps the keyboard's place, so the next arrow goes on from there; a
+// list entered by Tab without a place takes the row it is given, once the focus is told.
+void tst_ListBox::keyboardPlaceKeptAndGiven()
+{
+    m_list->setFocus();
+    m_list->setItemIndex(2);
+    m_list->setItemIndex(-1);
+    QCOMPARE(m_list->ItemIndex(), -1);
+    QCOMPARE(m_list->currentRow(), 2);
+    QTest::keyClick(m_list, Qt::Key_Down);
+    QCOMPARE(m_list->ItemIndex(), 3);
+
+    m_other->setFocus();
+    m_list->Clear();
+    for (const char *text : {"a", "b", "c", "d"})
+        m_list->Add(text);
+    m_list->setRowOnFocus([] { return 1; });
+    QTest::keyClick(m_other, Qt::Key_Tab, Qt::NoModifier);
+    QVERIFY(m_list->hasFocus());
+    QCOMPARE(m_list->currentRow(), -1); // not before the focus itself is told
+    QTRY_COMPARE(m_list->currentRow(), 1);
+    QCOMPARE(m_list->ItemIndex(), -1); // a place, not a selection
+
+    // Given focus by the program or the mouse, the list takes no place.
+    m_other->setFocus();
+    m_list->Clear();
+    m_list->Add("a");
+    m_list->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_list->currentRow(), -1);
 }
 
 QTEST_MAIN(tst_ListBox)
