@@ -52,6 +52,7 @@ if [[ -n $test ]]; then
         clang      # libFuzzer and the sanitizers, for scripts/fuzz.sh (its runtime: see below)
         playerctl  # drives the program over MPRIS as desktops do
         sox rubberband-cli  # measure what is heard; the command-line stretcher as yardstick
+        orca speech-dispatcher espeak-ng  # the screen reader, heard as a blind teacher hears it
     )
 fi
 if [[ -n $bench ]]; then
