@@ -53,6 +53,8 @@ CaptionEditor::CaptionEditor(const QByteArray &cuePath, const QString &title,
     table->verticalHeader()->setVisible(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrows go from cell to cell; Tab goes on to the buttons, as everywhere else.
+    table->setTabKeyNavigation(false);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
     addButton = new QPushButton(QStringLiteral("Ajouter"), this);

@@ -5,6 +5,8 @@
 #include "appearances.h"
 #include "playfixture.h"
 
+#include <app/captioneditor.h>
+#include <app/cueediting.h>
 #include <app/unit1.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
@@ -14,6 +16,7 @@
 
 #include <QAccessible>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace Unit1;
@@ -196,6 +199,26 @@ private Q_SLOTS:
         QCOMPARE(shown.texts.size(), 5);
         QVERIFY2(shown.texts.last().startsWith(QStringLiteral("Il est ")),
                  qPrintable(shown.texts.last()));
+    }
+
+    // The caption editor's rows are walked with the arrows; Tab goes on to its buttons.
+    void captionEditorLetsTabGoOn()
+    {
+        PlayFixture f(Library, 2000, {{"Valses/Valse.txt", "5 Un\n10 Deux\n"}});
+        f.choose("Valses/", "Valse");
+        f.form->Edition_textes->editChosenVariant();
+        auto *editor = f.form->findChild<CaptionEditor *>();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        editor->table->setFocus();
+        editor->table->setCurrentCell(0, 0);
+        QTest::keyClick(editor->table, Qt::Key_Down);
+        QCOMPARE(editor->table->currentRow(), 1);
+        QTest::keyClick(editor->table, Qt::Key_Tab);
+        QVERIFY(!editor->table->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->addButton));
     }
 
     // The window's description says the keys first, the mouse last.

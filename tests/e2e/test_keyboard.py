@@ -10,7 +10,8 @@ each step checked by what it does and by what the screen reader is told:
   was; the start, the caption and the Temps readout are told as they happen;
 - Escape stops it, told with the notice of the Temps press;
 - Space on "Par défaut" renames the variant's files; F9 tells the time;
-- the Menu key and Shift+F10 open the lists' menus.
+- Shift+F10 and the Menu key open the lists' menus; the new-variant dialog opens from there and
+  closes with Escape.
 
     /usr/bin/python3 test_keyboard.py path/to/velmaro [--keep]
 """
@@ -231,16 +232,29 @@ def by_keyboard(session, app, music: str, frames: int, told, focus) -> None:
                      detail=lambda: f"told {told.since(said)}")
 
     # The Menu key on the variant list and Shift+F10 on the music list open their menus.
-    for key, name in (("Menu", "Variantes"), ("shift+F10", "Musiques")):
+    for key, name in (("shift+F10", "Musiques"), ("Menu", "Variantes")):
         keys.tab_round_to(app.find(pyatspi.ROLE_LIST, name))
         shown = set(visible_windows(app))
         keys.press(key)
         menu = harness.wait_for(f"{key} to open the menu of {name}",
                                 lambda: (set(visible_windows(app)) - shown or {None}).pop())
-        keys.press("Escape")
-        harness.wait_for(f"the menu of {name} to close",
-                         lambda: menu not in visible_windows(app))
         log(f"{key} opened the menu of {name}")
+        if name == "Musiques":
+            keys.press("Escape")
+            harness.wait_for(f"the menu of {name} to close",
+                             lambda: menu not in visible_windows(app))
+    # The variant's menu from the keyboard: its first entry opens the new-variant dialog, which
+    # takes the keyboard and closes with Escape.
+    keys.press("Down", "Return")
+    dialog = harness.wait_for("the new-variant dialog to open", lambda: next(
+        (w for w in harness.children(app.accessible) if w is not None
+         and w.name == "Nouvelle variante"
+         and w.getState().contains(pyatspi.STATE_SHOWING)), None))
+    harness.wait_for("the dialog to take the keyboard",
+                     lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE))
+    keys.press("Escape")
+    harness.wait_for("Escape to close the dialog",
+                     lambda: not dialog.getState().contains(pyatspi.STATE_SHOWING))
 
 
 def visible_windows(app) -> list:
