@@ -263,25 +263,17 @@ void TListBox::focusInEvent(QFocusEvent *event)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     if (!isKeyboardFocusReason(event->reason()))
         return;
-    // Once the list's own focus has been told, the row is told, as it is when an arrow moves it:
-    // Qt 6.4 tells a row only when it becomes current, and Orca, given the focus of a list,
-    // finds no row in it and says only how many rows it has.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!hasFocus())
-                return;
-            const QModelIndex current = currentIndex();
-            if (current.isValid()) {
-                currentChanged(current, current);
-                return;
-            }
-            const int row = m_rowOnFocus && ItemIndex() < 0 ? m_rowOnFocus() : -1;
-            if (row >= 0 && row < count())
-                selectionModel()->setCurrentIndex(model()->index(row, 0),
-                                                  QItemSelectionModel::NoUpdate);
-        },
-        Qt::QueuedConnection);
+    // The keyboard's row is told after the list: the one it stands on, or the one it is given.
+    whenFocusTold(this, [this] {
+        if (const QModelIndex current = currentIndex(); current.isValid()) {
+            currentChanged(current, current);
+            return;
+        }
+        const int row = m_rowOnFocus && ItemIndex() < 0 ? m_rowOnFocus() : -1;
+        if (row >= 0 && row < count())
+            selectionModel()->setCurrentIndex(model()->index(row, 0),
+                                              QItemSelectionModel::NoUpdate);
+    });
 }
 
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex &index,

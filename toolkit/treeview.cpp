@@ -174,14 +174,11 @@ void TTreeView::focusInEvent(QFocusEvent *event)
     }
     if (!isKeyboardFocusReason(event->reason()))
         return;
-    // The chosen folder is told once the tree's own focus has been (see TListBox).
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (const QModelIndex current = currentIndex(); hasFocus() && current.isValid())
-                currentChanged(current, current);
-        },
-        Qt::QueuedConnection);
+    // The chosen folder is told after the tree.
+    whenFocusTold(this, [this] {
+        if (const QModelIndex current = currentIndex(); current.isValid())
+            currentChanged(current, current);
+    });
 }
 
 } // namespace Toolkit

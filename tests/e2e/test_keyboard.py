@@ -90,6 +90,17 @@ class Keyboard:
         self.press("shift+Tab" if backwards else "Tab")
         self.wait_focus(start, role, name)
 
+    def round(self, expected: list) -> None:
+        """Presses Tab once for each control of expected, and checks that the focus went to
+        those controls, in that order, and nowhere else (rows aside)."""
+        start = len(self.focus.values)
+        for role, name in expected:
+            self.tab_to(role, name)
+        order = [f[:2] for f in self.focus.since(start) if f[0] not in ROWS]
+        if order != expected:
+            raise Failure(f"Tab went round {order}, not {expected}")
+        log(f"Tab round: {' → '.join(name for _, name in order)}")
+
     def tab_round_to(self, target) -> None:
         """Presses Tab, a focus move at a time, until the accessible target has the focus."""
         import pyatspi
@@ -124,13 +135,7 @@ def by_keyboard(session, app, music: str, frames: int, told, focus) -> None:
                      lambda: variants.getState().contains(pyatspi.STATE_FOCUSED))
 
     # Tab goes round every control once, through the about panel, and back.
-    start = len(focus.values)
-    for role, name in ORDER_AT_START:
-        keys.tab_to(role, name)
-    order = [f[:2] for f in focus.since(start) if f[0] not in ROWS]
-    if order != ORDER_AT_START:
-        raise Failure(f"Tab went round {order}, not {ORDER_AT_START}")
-    log(f"Tab order: {' → '.join(name for _, name in order)}")
+    keys.round(ORDER_AT_START)
 
     # The folder by its first letter in the tree, the piece by an arrow in the music list.
     keys.tab_to("list", "Musiques", backwards=True)
@@ -216,12 +221,7 @@ def by_keyboard(session, app, music: str, frames: int, told, focus) -> None:
 
     # With a piece chosen the about panel is gone, Par défaut is in the round, and the notice
     # after it.
-    start = len(focus.values)
-    for role, name in ORDER_WITH_A_PIECE:
-        keys.tab_to(role, name)
-    order = [f[:2] for f in focus.since(start) if f[0] not in ROWS]
-    if order != ORDER_WITH_A_PIECE:
-        raise Failure(f"with a piece chosen Tab went round {order}, not {ORDER_WITH_A_PIECE}")
+    keys.round(ORDER_WITH_A_PIECE)
 
     # F9 tells the time.
     said = len(told.values)
