@@ -81,7 +81,9 @@ void addKeyboardAccess(TForm1 &form, PlaybackAnnouncements &spoken)
     QObject::connect(
         variants, &Toolkit::TListBox::Pressed, &form, Toolkit::guarded([&form, &spoken, variants] {
             form.ListBoxVitesseMouseDown(variants, Qt::LeftButton, Qt::NoModifier, 0, 0);
-            spoken.say(spokenChosenVariant(Vitesse));
+            // An empty list (no piece chosen) chooses nothing worth telling.
+            if (variants->Count() > 0)
+                spoken.say(spokenChosenVariant(Vitesse));
         }));
     // As a right press, which chooses the row before its menu opens.
     QObject::connect(

@@ -50,6 +50,8 @@ class ScreenReader:
         env = dict(session.env)
         env["XDG_RUNTIME_DIR"] = os.path.join(session.dir, "runtime")
         env.update(session.audio.env)
+        # The words Orca adds of its own ("push button", "notification") in one language.
+        env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "LANGUAGE": ""})
         session.spawn("orca", [sys.executable, "-c", _LAUNCH, orca, "-u", prefs,
                                "--debug-file", self.log], env)
         self.wait_spoken("the screen reader to start", [re.escape("Screen reader on.")], 0,
