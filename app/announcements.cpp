@@ -41,9 +41,21 @@ void PlaybackAnnouncements::windowChanged()
         say(Unit1::spokenNowPlaying(Unit1::Repertoire, Unit1::Musique, Unit1::Vitesse));
         return;
     }
-    // A click hides the now-playing line; at the end of the music it stays, emptied.
-    QString ended = m_form.Label_Joue->isHidden() ? TForm1::tr("Lecture arrêtée")
-                                                  : TForm1::tr("Fin de la musique");
+    // Told once the handler that ended the play has finished: a play lost by the audio output
+    // puts its reason on the now-playing line after the stop.
+    QMetaObject::invokeMethod(this, &PlaybackAnnouncements::tellEnd, Qt::QueuedConnection);
+}
+
+void PlaybackAnnouncements::tellEnd()
+{
+    if (Unit1::Joue)
+        return; // played again meanwhile: the start is told instead
+    // A click hides the now-playing line; at the end of the music it stays, emptied; a lost play
+    // shows why there.
+    const Toolkit::TLabel *line = m_form.Label_Joue;
+    QString ended = line->isHidden()          ? TForm1::tr("Lecture arrêtée")
+        : line->Caption().trimmed().isEmpty() ? TForm1::tr("Fin de la musique")
+                                              : line->Caption();
     // The notice after a play with presses of Temps shows by now; one announcement says both,
     // since a screen reader cuts a notification short for the next.
     if (const TapNotice *notice = m_form.Edition_textes->notice; notice && notice->isVisible())

@@ -11,8 +11,8 @@ class TAnnouncer;
 // Tells screen readers what happens while the class listens, once and at the moment it
 // happens, in words a screen reader reads without signs: the piece and variant that start, each
 // caption as it takes the title, the time readout after each press of Temps, how the play ended
-// (by a click or at the end of the music) with the notice that follows it, and what say() is
-// given.
+// (by a click, at the end of the music, or lost by the audio output, with why) with the notice
+// that follows it, and what say() is given.
 class PlaybackAnnouncements : public QObject
 {
     Q_OBJECT
@@ -23,6 +23,7 @@ public:
 
 private:
     void windowChanged();
+    void tellEnd();
 
     TForm1 &m_form;
     Toolkit::TAnnouncer *m_announcer;

@@ -37,7 +37,10 @@ QString speakable(const QString &text)
         out += s;
     };
     for (const QChar c : text) {
-        if (c.isLetterOrNumber() || c.isMark() || isPause(c))
+        if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            blank = false; // no blank before them, as in writing
+            put(QString(c));
+        } else if (c.isLetterOrNumber() || c.isMark() || isPause(c))
             put(QString(c));
         else if (c == QLatin1Char('%')) {
             blank = true;

@@ -30,6 +30,11 @@ private Q_SLOTS:
             << QStringLiteral("click") << QStringList{start, QStringLiteral("Lecture arrêtée")};
         QTest::newRow("played to the end")
             << QStringLiteral("end") << QStringList{start, QStringLiteral("Fin de la musique")};
+        QTest::newRow("lost by the audio output")
+            << QStringLiteral("lost")
+            << QStringList{start,
+                           QStringLiteral("Lecture interrompue la sortie audio a disparu "
+                                          "serveur audio arrêté ?.")};
         QTest::newRow("another variant while playing")
             << QStringLiteral("variant") << QStringList{start};
     }
@@ -53,11 +58,17 @@ private Q_SLOTS:
             for (int i = 0; i < 5 && Joue; ++i)
                 f.tick();
             QCOMPARE(Joue, 0);
+        } else if (ending == QLatin1String("lost")) {
+            f.tick();
+            f.output->loseDevice();
+            f.tick();
+            QCOMPARE(Joue, 0);
         } else {
             w.ListBoxVitesse->setItemIndex(1);
             w.ListBoxVitesseMouseDown(nullptr, Qt::LeftButton, Qt::NoModifier, 0, 0);
             f.tick();
         }
+        QCoreApplication::processEvents(); // the end is told once its handler has finished
         QCOMPARE(shown.texts, texts);
         QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),
                  texts.last());
@@ -80,6 +91,7 @@ private Q_SLOTS:
         f.tick();
         w.ButtonTemps->click();
         w.FormClick(nullptr);
+        QCoreApplication::processEvents();
         const QString point(regionalDecimalPoint());
         QCOMPARE(shown.texts,
                  (QStringList{QStringLiteral("Vous écoutez Valse 120 par défaut dans Bal Valses"),

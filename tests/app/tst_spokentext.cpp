@@ -27,6 +27,8 @@ private Q_SLOTS:
         row("percent in words", "25%", "25 pour cent");
         row("decimal comma kept", "12,3", "12,3");
         row("signs at the ends", "  * Valse _ ", "Valse");
+        row("a sign before a full stop", "(arrêté ?).", "arrêté ?.");
+        row("a blank before a comma", "Un , deux", "Un, deux");
         row("only signs", ":/;", "");
         row("quotes and dashes", "« Valse » – \"lente\"", "Valse lente");
         row("empty", "", "");
