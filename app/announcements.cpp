@@ -58,7 +58,8 @@ void PlaybackAnnouncements::tellEnd()
                                               : line->Caption();
     // The notice after a play with presses of Temps shows by now; one announcement says both,
     // since a screen reader cuts a notification short for the next.
-    if (const TapNotice *notice = m_form.Edition_textes->notice; notice && notice->isVisible())
+    const TapNotice *notice = m_form.Edition_textes ? m_form.Edition_textes->notice : nullptr;
+    if (notice && notice->isVisible())
         ended += QStringLiteral(". ") + notice->text->text();
     say(ended);
 }

@@ -50,7 +50,7 @@ void markChosenVariant(TForm1 &form)
 // The notice after a play with presses of Temps comes in the round after Par défaut.
 void placeNotice(TForm1 &form)
 {
-    const TapNotice *notice = form.Edition_textes->notice;
+    const TapNotice *notice = form.Edition_textes ? form.Edition_textes->notice : nullptr;
     if (!notice || !notice->isVisible())
         return;
     QWidget::setTabOrder(form.ButtonDefaut, notice->openButton);
@@ -136,7 +136,7 @@ void clickKeepingFocus(TForm1 &form)
     const bool keep = focus && focus != Fichiers && form.isAncestorOf(focus);
     if (keep)
         Fichiers->setFocusProxy(focus);
-    Toolkit::runGuarded([&form] { form.FormClick(&form); });
+    Toolkit::runGuarded([&form] { form.RemoteClick(&form); });
     if (keep)
         Fichiers->setFocusProxy(nullptr);
 }

@@ -16,7 +16,8 @@ class TForm1;
 // - F9 says the time.
 void addKeyboardAccess(TForm1 &form, PlaybackAnnouncements &spoken);
 
-// A click on the window's background given from the keyboard: it plays or stops as the click
-// does, but where the click hands the keyboard focus to the music list, the focus stays where it
-// is, so that a screen reader tells the play and not the list.
+// A click on the window's background given from the keyboard (through RemoteClick, as every
+// key and remote): it plays or stops as the click does, but where the click hands the keyboard
+// focus to the music list, the focus stays where it is, so that a screen reader tells the play
+// and not the list.
 void clickKeepingFocus(TForm1 &form);
