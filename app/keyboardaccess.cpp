@@ -3,7 +3,6 @@
 
 #include "announcements.h"
 #include "cueediting.h"
-#include "listmenu.h"
 #include "spokentext.h"
 #include "spokenvariant.h"
 #include "tapnotice.h"
