@@ -3,6 +3,7 @@
 
 #include "listmenu.h"
 #include "planeditor.h"
+#include "spokentext.h"
 #include "title.h"
 #include "unit1.h"
 
@@ -275,7 +276,7 @@ void PlanRun::showStandby()
     updateLine();
     // What a sighted teacher reads on the line when the standby moves, once.
     if (m_line != m_announced)
-        m_announcer->announce(m_announced = m_line);
+        m_announcer->announce(Unit1::spokenPlanLine(m_announced = m_line));
     Q_EMIT changed();
 }
 

@@ -6,6 +6,7 @@
 #include <toolkit/text.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace Unit1 {
 
@@ -72,6 +73,15 @@ QString spokenClock(int hour, int minute)
     if (minute > 0)
         text += QLatin1Char(' ') + QString::number(minute);
     return text;
+}
+
+QString spokenPlanLine(const QString &line)
+{
+    // Item numbers are "N/M"; the slash would be read as "barre oblique".
+    static const QRegularExpression itemNumber(QStringLiteral("(\\d+)/(\\d+)"));
+    QString text = line;
+    text.replace(itemNumber, tr("\\1 sur \\2"));
+    return speakable(text);
 }
 
 QString spokenChosenVariant(const QByteArray &variant)

@@ -20,6 +20,9 @@ QString spokenNowPlaying(const QByteArray &folder, const QByteArray &music,
 // "Il est 9 heures 5".
 QString spokenClock(int hour, int minute);
 
+// A lesson plan's line as it is told: "3/12 Tendus" becomes "3 sur 12 Tendus", then speakable.
+QString spokenPlanLine(const QString &line);
+
 // The variant list's row of the chosen variant, as it is told once chosen: "120 par défaut
 // choisie".
 QString spokenChosenVariant(const QByteArray &variant);

@@ -284,7 +284,8 @@ void tst_PlanRun::announcesEachStandby()
     f.form->FormClick(f.form.get());
     QCoreApplication::processEvents();
     QCOMPARE(said.texts,
-             (QStringList{"1/3 Pliés", "2/3 Tendus", "3/3 Grand allegro", "Programme terminé"}));
+             (QStringList{"1 sur 3 Pliés", "2 sur 3 Tendus", "3 sur 3 Grand allegro",
+                          "Programme terminé"}));
 }
 
 // A choice by hand while a plan is open plays as always and is not counted; the first Next

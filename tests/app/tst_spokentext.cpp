@@ -93,6 +93,27 @@ private Q_SLOTS:
         QCOMPARE(spokenClock(hour, minute), spoken);
     }
 
+    void planLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("standby") << QStringLiteral("3/12 Tendus")
+                                 << QStringLiteral("3 sur 12 Tendus");
+        QTest::newRow("by hand") << QStringLiteral("Choix à la main ; en attente : 3/12 Tendus")
+                                 << QStringLiteral("Choix à la main en attente 3 sur 12 Tendus");
+        QTest::newRow("an item passed over")
+            << QStringLiteral("4/12 Frappés (3/12 Pas/bourrée passé : fichier introuvable)")
+            << QStringLiteral("4 sur 12 Frappés 3 sur 12 Pas bourrée passé fichier introuvable");
+        QTest::newRow("finished") << QStringLiteral("Programme terminé")
+                                  << QStringLiteral("Programme terminé");
+    }
+    void planLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, spoken);
+        QCOMPARE(spokenPlanLine(line), spoken);
+    }
+
     void chosenVariant()
     {
         QCOMPARE(spokenChosenVariant(" 120"), QStringLiteral("120 par défaut choisie"));
