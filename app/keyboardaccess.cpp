@@ -125,7 +125,8 @@ void addKeyboardAccess(TForm1 &form, PlaybackAnnouncements &spoken)
     addToDescription(form,
                      TForm1::tr("Un clic sur le fond de la fenêtre, sur le titre ou sur la "
                                 "ligne de lecture lance la variante choisie, un nouveau "
-                                "clic l'arrête"));
+                                "clic l'arrête"),
+                     DescriptionPlace::Last);
 }
 
 void clickKeepingFocus(TForm1 &form)

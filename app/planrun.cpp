@@ -6,6 +6,7 @@
 #include "spokentext.h"
 #include "title.h"
 #include "unit1.h"
+#include "windowdescription.h"
 
 #include <audio/mediaplayer.h>
 #include <library/naming.h>
@@ -64,6 +65,11 @@ PlanRun::PlanRun(TForm1 &form)
     form.MusicsMenu->addEntry(QStringLiteral("Programme du cours…"), [this] { showEditor(); });
     auto *editorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), &form);
     connect(editorKey, &QShortcut::activated, this, Toolkit::guarded([this] { showEditor(); }));
+
+    addToDescription(form,
+                     QStringLiteral("Contrôle P ouvre le programme du cours, et quand un "
+                                    "programme est ouvert, Page suivante et Page "
+                                    "précédente changent l'exercice en attente"));
 
     // What a presenter remote's arrows send; the lists keep them while no plan is open.
     for (const auto &[key, forward] :

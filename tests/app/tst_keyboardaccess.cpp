@@ -228,6 +228,7 @@ private Q_SLOTS:
         const QString d = f.form->accessibleDescription();
         QVERIFY2(d.startsWith(QStringLiteral("La touche F5")), qPrintable(d));
         QVERIFY2(d.contains(QStringLiteral("F9 dit l'heure")), qPrintable(d));
+        QVERIFY2(d.contains(QStringLiteral("Page suivante et Page précédente")), qPrintable(d));
         QVERIFY2(d.endsWith(QStringLiteral("un nouveau clic l'arrête")), qPrintable(d));
         QVERIFY2(!d.contains(QLatin1Char(';')) && !d.contains(QLatin1Char(':')), qPrintable(d));
     }
