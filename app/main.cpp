@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fontwarmup.h"
+#include "phoneremote.h"
 #include "remotecontrol.h"
 #include "unit1.h"
 
@@ -25,7 +26,10 @@ int main(int argc, char **argv)
     }
     // Media keys, the desktop's sound menu, remotes and phones reach the window over the bus.
     std::unique_ptr<RemoteControl> remote = startRemoteControl(*Form1);
+    // The phone's page takes the same paths; it is off until the user turns it on.
+    auto phone = std::make_unique<PhoneRemote>(*Form1, remote->state());
     application.exec();
+    phone.reset();
     // Off the bus as soon as the window is closed.
     remote.reset();
     // Lets the audio device go while the event loop can still turn (see shutdownAudio).
