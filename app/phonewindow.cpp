@@ -74,8 +74,11 @@ void PhoneWindow::refresh()
     const QString url = m_remote.pairingUrl();
     if (url != m_shownUrl) {
         m_shownUrl = url;
-        m_code->setPixmap(url.isEmpty() ? QPixmap()
-                                        : QPixmap::fromImage(qrImage(url, ModulePixels)));
+        const QPixmap code =
+            url.isEmpty() ? QPixmap() : QPixmap::fromImage(qrImage(url, ModulePixels));
+        m_code->setPixmap(code);
+        // Whole, or a phone cannot read it.
+        m_code->setMinimumSize(code.size());
     }
     m_code->setVisible(on);
     m_address->setText(on ? m_remote.address() : tr("La télécommande par téléphone est arrêtée."));
