@@ -2,6 +2,7 @@
 #include "cueediting.h"
 
 #include "captioneditor.h"
+#include "listmenu.h"
 #include "tapnotice.h"
 #include "unit1.h"
 
@@ -31,6 +32,11 @@ CueEditing::CueEditing(TForm1 *form)
     : QObject(form)
     , m_form(form)
 {
+    connect(form, &TForm1::PlayStarted, this, [this] { playStarted(chosenCuePath()); });
+    connect(form, &TForm1::PlayEnded, this, &CueEditing::playStopped);
+    connect(form, &TForm1::TempsPressed, this, &CueEditing::tapped);
+    form->VariantsMenu->addEntry(QStringLiteral("Textes de la musique…"),
+                                 [this] { editChosenVariant(); });
 }
 
 void CueEditing::playStarted(const QByteArray &cuePath)

@@ -13,7 +13,8 @@ class TForm1;
 
 // What the window does with cue files beyond playing them: it remembers the presses of Temps
 // for the variant that plays, offers the caption editor once after a play with such presses,
-// and opens that editor for a variant.
+// and opens that editor for a variant ("Textes de la musique…" in the variants' menu). It
+// follows the window through its signals and acts through the window's own handlers.
 class CueEditing : public QObject
 {
     Q_OBJECT

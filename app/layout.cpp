@@ -27,6 +27,7 @@ Layout layoutFor(int w, int h)
         .Edit_fichiers = {x2, y2, cw - x2 - 8, 32},
         .ListBoxVitesse = {x2, listTop, cw - x2 - 8, listHeight},
         .Label_Nom_de_la_musique = {8, 8, cw - 8, y1 - 40},
+        .Label_Programme = {8, y1 - 48, cw - 96, 20},
     };
 }
 

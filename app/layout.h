@@ -22,6 +22,9 @@ struct Layout
     QRect Edit_fichiers;
     QRect ListBoxVitesse;
     QRect Label_Nom_de_la_musique;
+    // Not in the form description: the lesson plan's line, left of the buttons, above the
+    // now-playing line.
+    QRect Label_Programme;
 
     bool operator==(const Layout &) const = default;
 };

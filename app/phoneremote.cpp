@@ -4,6 +4,7 @@
 #include "listmenu.h"
 #include "phoneplan.h"
 #include "phonewindow.h"
+#include "planrun.h"
 #include "unit1.h"
 
 #include <audio/mediaplayer.h>
@@ -40,6 +41,8 @@ PhoneRemote::PhoneRemote(TForm1 &form, Mpris::PlayerState &player, QObject *pare
     form.MusicsMenu->addEntry(tr("Télécommande par téléphone…"), [this] { showWindow(); });
     connect(&form, &TForm1::Changed, this, &PhoneRemote::pushState);
     connect(&form, &TForm1::Seeked, this, &PhoneRemote::pushState);
+    if (form.Programme)
+        connect(form.Programme, &PlanRun::changed, this, &PhoneRemote::pushState);
     m_tick.setInterval(200);
     connect(&m_tick, &QTimer::timeout, this, &PhoneRemote::pushState);
     m_networkCheck.setInterval(3000);
@@ -161,12 +164,6 @@ void PhoneRemote::forgetAll()
     Q_EMIT changed();
 }
 
-void PhoneRemote::setPlan(PhonePlan *plan)
-{
-    m_plan = plan;
-    pushState();
-}
-
 void PhoneRemote::showWindow()
 {
     if (!m_window)
@@ -219,6 +216,8 @@ Phone::PageState PhoneRemote::pageState() const
     Phone::PageState s;
     s.playing = m_player.playing();
     s.canGo = m_player.canPlay();
+    s.canPrevious = m_player.canGoPrevious();
+    s.canNext = m_player.canGoNext();
     s.heading = s.playing ? tr("En cours") : tr("En attente");
     const Mpris::Track &track = m_player.track();
     if (m_player.hasTrack())
@@ -230,8 +229,7 @@ Phone::PageState PhoneRemote::pageState() const
         const int left = m_form.MediaPlayer->Length() - m_form.MediaPlayer->Position();
         s.leftS = std::max(0, (left + 999) / 1000);
     }
-    if (m_plan)
-        m_plan->fill(s);
+    addPlan(m_form.Programme, s);
     return s;
 }
 
@@ -250,9 +248,9 @@ void PhoneRemote::handle(const QString &action)
         m_player.play();
     else if (action == QLatin1String("stop"))
         m_player.stop();
-    else if (action == QLatin1String("next") && m_plan)
-        m_plan->next();
-    else if (action == QLatin1String("previous") && m_plan)
-        m_plan->previous();
+    else if (action == QLatin1String("next"))
+        m_player.next();
+    else if (action == QLatin1String("previous"))
+        m_player.previous();
     pushState();
 }

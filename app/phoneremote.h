@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class PhonePlan;
 class PhoneWindow;
 class TForm1;
 namespace Mpris {
@@ -23,9 +22,10 @@ class Server;
 struct LocalNetwork;
 } // namespace Phone
 
-// The phone's page as the window drives it: what the window shows, handed to the page at each
-// change, and the page's requests taken through the same paths as the media keys and the
-// desktop's sound menu (the remote player state), so the window, those and the page agree.
+// The phone's page as the window drives it: what the window and its lesson plan show, handed to
+// the page at each change, and the page's requests taken through the same paths as the media
+// keys and the desktop's sound menu (the remote player state: GO, stop, next and previous), so
+// the window, those and the page always agree.
 // Off until asked for; whether it is on is kept in the user's configuration.
 class PhoneRemote : public QObject
 {
@@ -47,11 +47,6 @@ public:
     void forget(int id);
     void forgetAll();
 
-    // The plan whose items the page lists and steps through; none until a plan is open.
-    void setPlan(PhonePlan *plan);
-    // The plan changed: the page shows it again.
-    void planChanged() { pushState(); }
-
     void showWindow();
 
 Q_SIGNALS:
@@ -69,7 +64,6 @@ private:
 
     TForm1 &m_form;
     Mpris::PlayerState &m_player;
-    PhonePlan *m_plan = nullptr;
     std::unique_ptr<Phone::Server> m_server;
     std::unique_ptr<Phone::Announcement> m_announcement;
     std::unique_ptr<Phone::LocalNetwork> m_network;

@@ -16,10 +16,11 @@ void addPlaybackKeys(TForm1 &form)
         QObject::connect(shortcut, &QShortcut::activated, &form,
                          [action] { Toolkit::runGuarded(action); });
     };
-    const auto click = [&form] { form.FormClick(&form); };
+    // Through RemoteClick: a second press that comes too soon may be refused.
+    const auto click = [&form] { form.RemoteClick(&form); };
     const auto stop = [&form] {
         if (Unit1::Joue)
-            form.FormClick(&form);
+            form.RemoteClick(&form);
     };
     // A keyboard's play key arrives as MediaPlay; the other two come from headsets and remotes.
     // Some remotes send Shift+F5 for their start button.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remotecontrol.h"
 
+#include "planrun.h"
 #include "title.h"
 #include "unit1.h"
 
@@ -60,6 +61,8 @@ RemoteControl::RemoteControl(TForm1 &form)
 {
     connect(&form, &TForm1::Changed, this, &RemoteControl::windowChanged);
     connect(&form, &TForm1::Seeked, this, &RemoteControl::windowSeeked);
+    if (form.Programme)
+        connect(form.Programme, &PlanRun::changed, this, &RemoteControl::windowChanged);
     windowChanged();
 }
 
@@ -119,6 +122,18 @@ Mpris::Snapshot RemoteControl::snapshot() const
         const Choice chosen{Repertoire, Musique, Vitesse};
         s.track = trackOf(chosen, lengthOfFile(Library::wavFileName(Repertoire, Musique, Vitesse)));
     }
+    // An item of a lesson plan is named by its place and exercise, the album by the plan.
+    if (const PlanRun *plan = m_form.Programme; plan && plan->isOpen()) {
+        s.canGoNext = plan->canGoNext();
+        s.canGoPrevious = plan->canGoPrevious();
+        const int item = s.playing ? plan->runner().playing()
+            : plan->standbyShown() ? plan->runner().standby()
+                                   : -1;
+        if (item >= 0 && (s.playing || s.chosen)) {
+            s.track.title = plan->itemTitle(item);
+            s.track.album = plan->name();
+        }
+    }
     return s;
 }
 
@@ -137,13 +152,13 @@ bool RemoteControl::busy() const
 void RemoteControl::play()
 {
     if (!Joue)
-        Toolkit::runGuarded([this] { m_form.FormClick(&m_form); });
+        Toolkit::runGuarded([this] { m_form.RemoteClick(&m_form); });
 }
 
 void RemoteControl::stop()
 {
     if (Joue)
-        Toolkit::runGuarded([this] { m_form.FormClick(&m_form); });
+        Toolkit::runGuarded([this] { m_form.RemoteClick(&m_form); });
 }
 
 void RemoteControl::seek(int64_t positionUs)
@@ -167,12 +182,26 @@ int64_t RemoteControl::positionUs() const
     if (Joue)
         return int64_t(m_form.MediaPlayer->Position()) * 1000;
     // Stopped: where a start would begin.
+    if (m_form.startMs() >= 0 && !Musique.isEmpty())
+        return int64_t(m_form.startMs()) * 1000;
     const int lengthMs = trackLengthMs();
     const int width = m_form.ProgressBar->width();
     if (Musique.isEmpty() || lengthMs <= 0 || width <= 0)
         return 0;
     const int64_t at = int64_t(lengthMs) * std::clamp(Debut, 0, width) / width;
     return at * 1000;
+}
+
+void RemoteControl::next()
+{
+    if (m_form.Programme)
+        Toolkit::runGuarded([this] { m_form.Programme->next(); });
+}
+
+void RemoteControl::previous()
+{
+    if (m_form.Programme)
+        Toolkit::runGuarded([this] { m_form.Programme->previous(); });
 }
 
 void RemoteControl::raise()

@@ -37,6 +37,8 @@ public:
     int64_t positionUs() const override;
     void raise() override;
     void quit() override;
+    void next() override;
+    void previous() override;
 
 private:
     // A selection: folder, music, variant.

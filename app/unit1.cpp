@@ -2,7 +2,6 @@
 #include "unit1.h"
 
 #include "announcements.h"
-#include "cueediting.h"
 #include "layout.h"
 #include "playbackkeys.h"
 
@@ -89,7 +88,6 @@ TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
     : Toolkit::TForm(owner)
 {
     buildControls(std::move(output));
-    Edition_textes = new CueEditing(this);
     bindEvents();
 
     Repertoires = new TRepertoires(this);
@@ -191,6 +189,8 @@ void TForm1::buildControls(std::unique_ptr<Audio::AudioOutput> output)
          tr("Dossier choisi"));
     make(UpDownDebut, "UpDownDebut", {633, 176, 17, 25}, std::nullopt, tr("Point de départ"));
     make(ButtonTemps, "ButtonTemps", {576, 112, 73, 25});
+    make(Label_Programme, "Label_Programme", {8, 78, 480, 20}, fontOf(SansSerif, 12, true),
+         tr("Programme du cours"));
 
     // What a sighted user sees at once and a screen reader user would not find out.
     Label_Nom_de_la_musique->setAccessibleDescription(
@@ -210,6 +210,7 @@ void TForm1::buildControls(std::unique_ptr<Audio::AudioOutput> output)
     Label_Nom_de_la_musique->setCaption(QStringLiteral("   "));
     Label_Joue->setCaption(QStringLiteral("   "));
     Label_Joue->hide();
+    Label_Programme->hide();
     LabelHorloge->setCaption(QStringLiteral("20:00"));
     // Until its text next changes the clock keeps the layout's 45 pixels, less than its font
     // needs: centring keeps the digits whole meanwhile.
@@ -218,6 +219,9 @@ void TForm1::buildControls(std::unique_ptr<Audio::AudioOutput> output)
     LabelHorloge->lower();
     Label_Joue->lower();
     Label_Nom_de_la_musique->lower();
+    // Shown only while a plan is open, in the lower part of the title band that a title of one
+    // line leaves free: above the title label.
+    Label_Programme->raise();
 
     ProgressBar->setMax(100);
     Timer->setInterval(TickInterval);
@@ -349,4 +353,5 @@ void TForm1::FormResize(QObject *)
     place(Edit_fichiers, places.Edit_fichiers);
     place(ListBoxVitesse, places.ListBoxVitesse);
     place(Label_Nom_de_la_musique, places.Label_Nom_de_la_musique);
+    place(Label_Programme, places.Label_Programme);
 }

@@ -19,6 +19,7 @@ class TMediaPlayer;
 class TRepertoires;
 class TFichiers;
 class CueEditing;
+class PlanRun;
 
 namespace Toolkit {
 class TEdit;
@@ -83,14 +84,18 @@ public:
     Toolkit::TUpDown *UpDownDebut;
     QPushButton *ButtonTemps;
     Toolkit::TLabel *LabelHorloge;
+    // Which item of the open lesson plan is on standby or plays; hidden while no plan is open.
+    Toolkit::TLabel *Label_Programme;
 
     // The menus of right presses on the variants and on the musics, and the imports.
     ListMenu *VariantsMenu;
     ListMenu *MusicsMenu;
     Importer *MusicImporter;
 
-    // The presses of Temps remembered, and the caption editor.
-    CueEditing *Edition_textes;
+    // The window's helpers (attachHelpers() in helpers.h gives them): the presses of Temps
+    // remembered and the caption editor; the lesson plan.
+    CueEditing *Edition_textes = nullptr;
+    PlanRun *Programme = nullptr;
 
     // The window's outer size, frame and caption included.
     QSize outerSize() const;
@@ -114,6 +119,16 @@ public:
     void UpDownDebutChangingEx(QObject *sender, bool &allowChange, int newValue,
                                Toolkit::UpDownDirection direction);
 
+    // A start or a stop asked by a key or a remote, not the mouse: what a click does, unless a
+    // helper refuses it (GoAsked).
+    void RemoteClick(QObject *sender);
+    // The start point at a time of the music: the next start begins there to the millisecond,
+    // and the caption shows its percentage of lengthMs; any other change of the start point
+    // goes back to the pixels of the bar.
+    void setStartPoint(int ms, int lengthMs);
+    // That time while it holds; -1 while the start point is in pixels.
+    int startMs() const { return m_startMs; }
+
     // Lists the variants again and chooses variant, when its music is still the chosen one.
     void showNewVariant(const QByteArray &folder, const QByteArray &music,
                         const QByteArray &variant);
@@ -127,6 +142,16 @@ Q_SIGNALS:
     void Changed();
     // The play jumped to the start point (a press on the bar, the arrows).
     void Seeked();
+    // A play began (Joue is 1, the chosen variant plays), or ended, by a click or at the end of
+    // the music: sent before Changed.
+    void PlayStarted();
+    void PlayEnded();
+    // Temps was pressed during a play, at this position.
+    void TempsPressed(int positionMs);
+    // A tick of the timer ran while a variant played.
+    void Ticked();
+    // A key or a remote asks for a start or a stop; a helper may set allow to false.
+    void GoAsked(bool &allow);
 
 protected:
     bool event(QEvent *event) override;
@@ -153,6 +178,7 @@ private:
     void idlePointerStep();
     void clockStep();
 
+    int m_startMs = -1; // the start point in ms set by setStartPoint, -1 when in pixels
     QSize m_laidOut;
     QWidget *m_pressedOn = nullptr; // what a left press that may become a click landed on
 };

@@ -2,8 +2,6 @@
 // Play and stop on a click, and the 100 ms tick.
 #include "unit1.h"
 
-#include "cueediting.h"
-
 #include <audio/mediaplayer.h>
 #include <browser/fichiers.h>
 #include <cues/cuecursor.h>
@@ -65,6 +63,14 @@ void TForm1::FormClick(QObject *)
         startPlaying();
 }
 
+void TForm1::RemoteClick(QObject *sender)
+{
+    bool allow = true;
+    Q_EMIT GoAsked(allow);
+    if (allow)
+        FormClick(sender);
+}
+
 void TForm1::startPlaying()
 {
     if (Musique.isEmpty())
@@ -76,7 +82,7 @@ void TForm1::startPlaying()
     MediaPlayer->setPosition(startPosition());
     MediaPlayer->Play();
     Joue = 1;
-    Edition_textes->playStarted(base + ".txt");
+    Q_EMIT PlayStarted();
     ProgressBar->setMax(MediaPlayer->Length());
     ProgressBar->setPosition(MediaPlayer->Position());
     ProgressBar->setBarColor(PlayingBar);
@@ -117,7 +123,7 @@ void TForm1::offerChoiceAgain()
         ButtonDefaut->setEnabled(true);
     ButtonTemps->setEnabled(false);
     Affiche_titre("*");
-    Edition_textes->playStopped();
+    Q_EMIT PlayEnded();
     Q_EMIT Changed();
 }
 
@@ -135,6 +141,8 @@ void TForm1::TimerTimer(QObject *)
         }
         releaseDueCaptions([this] { return MediaPlayer->Position(); },
                            [this](const QByteArray &caption) { Affiche_titre(caption); });
+        if (Joue)
+            Q_EMIT Ticked();
     }
     idlePointerStep();
     clockStep();
@@ -145,5 +153,5 @@ void TForm1::ButtonTempsClick(QObject *)
     const int position = MediaPlayer->Position();
     ButtonTemps->setText(timeReadout(position, regionalDecimalPoint()));
     if (Joue)
-        Edition_textes->tapped(position);
+        Q_EMIT TempsPressed(position);
 }

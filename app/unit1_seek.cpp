@@ -30,7 +30,17 @@ void TForm1::updateDebutCaption()
 
 int TForm1::startPosition() const
 {
+    if (m_startMs >= 0)
+        return m_startMs;
     return scaled(MediaPlayer->Length(), Debut, ProgressBar->width());
+}
+
+void TForm1::setStartPoint(int ms, int lengthMs)
+{
+    ms = std::max(ms, 0);
+    Debut = scaled(ms, ProgressBar->width(), lengthMs);
+    m_startMs = ms;
+    ButtonDebut->setText(QString::number(scaled(ms, 100, lengthMs)) + QLatin1Char('%'));
 }
 
 void TForm1::seekAndPlay()
@@ -46,12 +56,14 @@ void TForm1::ButtonDebutClick(QObject *)
     if (!Joue)
         return;
     Debut = scaled(ProgressBar->Position(), ProgressBar->width(), MediaPlayer->Length());
+    m_startMs = -1;
     updateDebutCaption();
 }
 
 void TForm1::ProgressBarMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int x, int)
 {
     Debut = x;
+    m_startMs = -1;
     updateDebutCaption();
     if (MediaPlayer->Mode() != Audio::MediaMode::Playing)
         return;
@@ -67,6 +79,7 @@ void TForm1::UpDownDebutChangingEx(QObject *, bool &, int, Toolkit::UpDownDirect
         Debut += width / 100 + 1;
     if (direction == Toolkit::UpDownDirection::Down && percent > 1)
         Debut -= width / 100;
+    m_startMs = -1;
     Attente_souris = IdleTicks;
     updateDebutCaption();
     if (MediaPlayer->Mode() == Audio::MediaMode::Playing)

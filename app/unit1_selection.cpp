@@ -45,6 +45,7 @@ void TForm1::ListBoxVitesseMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardMod
         Vitesse = ListBoxVitesse->Items(selected);
     Affiche_titre("*");
     Debut = 0;
+    m_startMs = -1;
     ButtonDebut->setText(QStringLiteral("Début"));
     Q_EMIT Changed();
 }

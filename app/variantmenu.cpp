@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The menu of a right press on a variant, and what its entries open.
-#include "cueediting.h"
 #include "listmenu.h"
 #include "newvariantdialog.h"
 #include "unit1.h"
@@ -14,8 +13,6 @@ void TForm1::buildVariantMenu()
     VariantsMenu = new ListMenu(ListBoxVitesse, ListMenu::OnRows);
     VariantsMenu->setObjectName(QStringLiteral("VariantsMenu"));
     VariantsMenu->addEntry(QStringLiteral("Nouvelle variante…"), [this] { openNewVariant(); });
-    VariantsMenu->addEntry(QStringLiteral("Textes de la musique…"),
-                           [this] { Edition_textes->editChosenVariant(); });
 }
 
 void TForm1::openNewVariant()

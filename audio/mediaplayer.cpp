@@ -170,9 +170,17 @@ void TMediaPlayer::Play()
         return;
     }
     WavDecoder *decoder = m_decoder.get();
-    const int frameBytes = decoder->format().bytesPerFrame();
-    SampleSource source = [decoder, frameBytes](char *data, qint64 maxBytes) -> qint64 {
-        return decoder->read(data, maxBytes / frameBytes) * frameBytes;
+    const StreamFormat format = decoder->format();
+    const int frameBytes = format.bytesPerFrame();
+    FadeOut fade;
+    if (m_stopMs >= 0)
+        fade = {frameAt(m_stopMs, format.rate), frameAt(std::max(m_fadeMs, 0), format.rate)};
+    SampleSource source = [decoder, frameBytes, format, fade,
+                           next = m_base](char *data, qint64 maxBytes) mutable -> qint64 {
+        const int64_t frames = decoder->read(data, maxBytes / frameBytes);
+        fade.apply(format, next, data, frames);
+        next += frames;
+        return frames * frameBytes;
     };
     if (!m_output->start(std::move(source))) {
         record(m_output->errorText());
@@ -180,6 +188,12 @@ void TMediaPlayer::Play()
     }
     m_playing = true;
     m_heard = 0;
+}
+
+void TMediaPlayer::setStopTime(int stopMs, int fadeMs)
+{
+    m_stopMs = stopMs;
+    m_fadeMs = fadeMs;
 }
 
 void TMediaPlayer::Stop()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audiooutput.h"
+#include "fadeout.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -68,6 +69,11 @@ public:
     // notes how far it has played.
     void poll();
 
+    // From the next Play() on, the sound fades out over fadeMs before stopMs and is silent from
+    // stopMs on (the position goes on); stopMs < 0 plays to the end, as by default. Kept for
+    // every play until set again.
+    void setStopTime(int stopMs, int fadeMs);
+
     // The last device or reading error that was only recorded; empty when none was.
     QString lastError() const { return m_lastError; }
     AudioOutput *output() const { return m_output.get(); }
@@ -90,6 +96,8 @@ private:
     // Frames of that stream played, as the last poll() read them.
     int64_t m_heard = 0;
     QString m_lastError;
+    int m_stopMs = -1;
+    int m_fadeMs = 0;
 };
 
 } // namespace Audio

@@ -117,15 +117,26 @@ bool PlayerAdaptor::canSeek() const
     return m_state.canSeek();
 }
 
+bool PlayerAdaptor::canGoNext() const
+{
+    return m_state.canGoNext();
+}
+
+bool PlayerAdaptor::canGoPrevious() const
+{
+    return m_state.canGoPrevious();
+}
+
 void PlayerAdaptor::Next()
 {
-    // No next track: nothing to do.
-    accept();
+    if (accept())
+        m_state.next();
 }
 
 void PlayerAdaptor::Previous()
 {
-    accept();
+    if (accept())
+        m_state.previous();
 }
 
 void PlayerAdaptor::Pause()

@@ -102,8 +102,8 @@ public:
     double volume() const { return 1.0; }
     QVariantMap metadata() const;
     qlonglong position() const;
-    bool canGoNext() const { return false; }
-    bool canGoPrevious() const { return false; }
+    bool canGoNext() const;
+    bool canGoPrevious() const;
     bool canPlay() const;
     bool canPause() const;
     bool canSeek() const;

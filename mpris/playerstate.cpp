@@ -39,6 +39,10 @@ void PlayerState::update(const Snapshot &now)
         names << QStringLiteral("CanPause");
     if (canSeekIn(before) != canSeekIn(now))
         names << QStringLiteral("CanSeek");
+    if (before.canGoNext != now.canGoNext)
+        names << QStringLiteral("CanGoNext");
+    if (before.canGoPrevious != now.canGoPrevious)
+        names << QStringLiteral("CanGoPrevious");
     if (!names.isEmpty())
         Q_EMIT changed(names);
 }
@@ -67,6 +71,18 @@ void PlayerState::stop()
 {
     if (playing())
         m_controls.stop();
+}
+
+void PlayerState::next()
+{
+    if (canGoNext())
+        m_controls.next();
+}
+
+void PlayerState::previous()
+{
+    if (canGoPrevious())
+        m_controls.previous();
 }
 
 void PlayerState::seek(int64_t offsetUs)

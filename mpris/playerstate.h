@@ -25,6 +25,9 @@ struct Snapshot
     bool playing = false;
     bool chosen = false; // a music is chosen: a start would play it
     Track track;
+    // A lesson plan is open and has an item after / before the one on standby or playing.
+    bool canGoNext = false;
+    bool canGoPrevious = false;
     bool operator==(const Snapshot &) const = default;
 };
 
@@ -45,6 +48,9 @@ public:
     virtual int64_t positionUs() const = 0;
     virtual void raise() = 0;
     virtual void quit() = 0;
+    // The next or previous item of a lesson plan (asked only when the snapshot says it can).
+    virtual void next() { }
+    virtual void previous() { }
 };
 
 // The player as remote controls see it: fed with the window's snapshots, it tells which
@@ -67,6 +73,8 @@ public:
     bool canPause() const { return hasTrackIn(m_now); }
     bool canSeek() const { return canSeekIn(m_now); }
     bool hasTrack() const { return hasTrackIn(m_now); }
+    bool canGoNext() const { return m_now.canGoNext; }
+    bool canGoPrevious() const { return m_now.canGoPrevious; }
     const Track &track() const { return m_now.track; }
     // An object path under the program's own prefix, new for each file; empty without a track.
     QString trackId() const;
@@ -78,6 +86,9 @@ public:
     void play();
     void pause();
     void stop();
+    // No effect where CanGoNext / CanGoPrevious is false.
+    void next();
+    void previous();
     // Moves by an offset from the position, kept within the track.
     void seek(int64_t offsetUs);
     // Goes to a position of the given track; a stale track or a position outside it is ignored.

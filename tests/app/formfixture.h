@@ -3,6 +3,7 @@
 
 // The window as the window tests drive it: shown in its plain (not maximised) state.
 
+#include <app/helpers.h>
 #include <app/unit1.h>
 #include <browser/repertoires.h>
 
@@ -21,6 +22,7 @@ struct FormFixture
         Unit1::resetState();
         tree = std::make_unique<TreeFixture>(library);
         form = std::make_unique<TForm1>();
+        attachHelpers(*form);
         form->setWindowState(Qt::WindowNoState);
         form->resize(900, 700);
         form->show();

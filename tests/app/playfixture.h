@@ -4,6 +4,7 @@
 // A window over a small music library that plays through a virtual audio output whose clock
 // the test moves, with the timer stopped so that every tick is the test's.
 
+#include <app/helpers.h>
 #include <app/unit1.h>
 #include <audio/mediaplayer.h>
 #include <cues/cuecursor.h>
@@ -41,6 +42,7 @@ public:
         auto virtualOutput = std::make_unique<Audio::VirtualAudioOutput>();
         output = virtualOutput.get();
         form = std::make_unique<TForm1>(std::move(virtualOutput));
+        attachHelpers(*form);
         form->Timer->stop();
         form->setWindowState(Qt::WindowNoState);
         form->resize(1100, 700);

@@ -38,6 +38,7 @@ void compareLayouts(const Layout &actual, const Layout &expected)
     QCOMPARE(actual.Edit_fichiers, expected.Edit_fichiers);
     QCOMPARE(actual.ListBoxVitesse, expected.ListBoxVitesse);
     QCOMPARE(actual.Label_Nom_de_la_musique, expected.Label_Nom_de_la_musique);
+    QCOMPARE(actual.Label_Programme, expected.Label_Programme);
 }
 
 // Where the window's controls stand.
@@ -57,6 +58,7 @@ Layout shownLayout(const TForm1 &form)
         .Edit_fichiers = form.Edit_fichiers->geometry(),
         .ListBoxVitesse = form.ListBoxVitesse->geometry(),
         .Label_Nom_de_la_musique = form.Label_Nom_de_la_musique->geometry(),
+        .Label_Programme = form.Label_Programme->geometry(),
     };
 }
 
@@ -88,22 +90,24 @@ private Q_SLOTS:
                       .Fichiers = {169, 206, 153, 267},
                       .Edit_fichiers = {330, 166, 314, 32},
                       .ListBoxVitesse = {330, 206, 314, 267},
-                      .Label_Nom_de_la_musique = {8, 8, 644, 86}};
-        QTest::newRow("maximised 1936x1056")
-            << 1936 << 1056
-            << Layout{.LabelHorloge = {1774, 16, 130, 45},
-                      .ButtonDebut = {1840, 228, 56, 24},
-                      .UpDownDebut = {1896, 228, 17, 24},
-                      .ButtonDefaut = {1840, 196, 72, 24},
-                      .ButtonTemps = {1840, 164, 72, 24},
-                      .ProgressBar = {8, 260, 1904, 32},
-                      .Label_Joue = {8, 236, 1904, 16},
-                      .Repertoires = {8, 340, 470, 668},
-                      .Edit_repertoire = {8, 300, 948, 32},
-                      .Fichiers = {486, 340, 470, 668},
-                      .Edit_fichiers = {964, 300, 948, 32},
-                      .ListBoxVitesse = {964, 340, 948, 668},
-                      .Label_Nom_de_la_musique = {8, 8, 1912, 220}};
+                      .Label_Nom_de_la_musique = {8, 8, 644, 86},
+                      // Not in the form description: left of the buttons, above Label_Joue.
+                      .Label_Programme = {8, 78, 556, 20}};
+        QTest::newRow("maximised 1936x1056") << 1936 << 1056
+                                             << Layout{.LabelHorloge = {1774, 16, 130, 45},
+                                                       .ButtonDebut = {1840, 228, 56, 24},
+                                                       .UpDownDebut = {1896, 228, 17, 24},
+                                                       .ButtonDefaut = {1840, 196, 72, 24},
+                                                       .ButtonTemps = {1840, 164, 72, 24},
+                                                       .ProgressBar = {8, 260, 1904, 32},
+                                                       .Label_Joue = {8, 236, 1904, 16},
+                                                       .Repertoires = {8, 340, 470, 668},
+                                                       .Edit_repertoire = {8, 300, 948, 32},
+                                                       .Fichiers = {486, 340, 470, 668},
+                                                       .Edit_fichiers = {964, 300, 948, 32},
+                                                       .ListBoxVitesse = {964, 340, 948, 668},
+                                                       .Label_Nom_de_la_musique = {8, 8, 1912, 220},
+                                                       .Label_Programme = {8, 212, 1824, 20}};
         // Sizes go negative and divisions truncate toward zero.
         QTest::newRow("tiny 10x30") << 10 << 30
                                     << Layout{.LabelHorloge = {-152, 16, 130, 45},
@@ -118,7 +122,8 @@ private Q_SLOTS:
                                               .Fichiers = {5, 84, -12, -102},
                                               .Edit_fichiers = {1, 44, -15, 32},
                                               .ListBoxVitesse = {1, 84, -15, -102},
-                                              .Label_Nom_de_la_musique = {8, 8, -14, -36}};
+                                              .Label_Nom_de_la_musique = {8, 8, -14, -36},
+                                              .Label_Programme = {8, -44, -102, 20}};
     }
     void formulas()
     {

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -83,6 +84,17 @@ public:
             indices << frameIndexOf(s[i], s[i + 1]);
         m_data.clear();
         return indices;
+    }
+    // The left channel's samples heard.
+    QList<int16_t> takeLeft()
+    {
+        m_data += m_process.readAll();
+        QList<int16_t> left;
+        const auto *s = reinterpret_cast<const int16_t *>(m_data.constData());
+        for (qsizetype i = 0; i + 1 < m_data.size() / 2; i += 2)
+            left << s[i];
+        m_data.clear();
+        return left;
     }
 
 private:
@@ -236,6 +248,8 @@ private slots:
     void playsOwnFramesFromSeekPoint();
     void formatsPlayToTheirEnd_data();
     void formatsPlayToTheirEnd();
+    void fadesOutToTheStopTime_data();
+    void fadesOutToTheStopTime();
     void noServer();
     void serverKilledDuringPlay();
     void serverRestartedDuringPlay();
@@ -415,6 +429,65 @@ void TestSinkOutput::formatsPlayToTheirEnd()
     QTest::qWait(50);
     QCOMPARE(player.Position(), player.Length());
     QCOMPARE(player.lastError(), QString());
+}
+
+void TestSinkOutput::fadesOutToTheStopTime_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("16-bit samples") << (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QTest::newRow("float samples") << (SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+}
+
+// A stop time of 2 s with a fade of 1 s, played from 0.5 s, as heard at the sink: full level up
+// to 1 s, half at 1.5 s, falling all the way, and silence from 2 s on while the play goes on.
+void TestSinkOutput::fadesOutToTheStopTime()
+{
+    if (!m_server)
+        QSKIP(NoServer);
+    QFETCH(int, format);
+
+    TreeFixture tree;
+    // A square wave at half of full scale, 1 kHz.
+    QVERIFY(writeWav("carre.wav", WavSpec{48000 * 3, 48000, 2, format},
+                     [](int64_t f, int) { return (f / 24) % 2 ? -0.5 : 0.5; }));
+    m_recorder->take();
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(m_sink));
+    player.setFileName("carre.wav");
+    player.Open();
+    player.setStopTime(2000, 1000);
+    player.setPosition(500);
+    player.Play();
+    while (player.Position() < 2600)
+        QTest::qWait(20);
+    QCOMPARE(player.Mode(), MediaMode::Playing);
+    player.Stop();
+    QTest::qWait(100);
+    const QList<int16_t> heard = m_recorder->takeLeft();
+    const qsizetype onset =
+        std::find_if(heard.cbegin(), heard.cend(), [](int16_t s) { return std::abs(s) > 100; })
+        - heard.cbegin();
+    QVERIFY2(onset < heard.size(), "nothing heard");
+    // The mean level over a span of the music, in ms (the first frame heard is taken for the
+    // start point: the first milliseconds of a stream are missing, which moves a span by as
+    // much).
+    const auto level = [&](int fromMs, int toMs) {
+        double sum = 0;
+        const qsizetype first = onset + (fromMs - 500) * 48, last = onset + (toMs - 500) * 48;
+        for (qsizetype i = first; i < last && i < heard.size(); ++i)
+            sum += std::abs(heard[i]);
+        return sum / double((toMs - fromMs) * 48) / 16384.0;
+    };
+    const QString levels = QStringLiteral("%1 %2 %3 %4 %5")
+                               .arg(level(600, 1000))
+                               .arg(level(1200, 1300))
+                               .arg(level(1480, 1520))
+                               .arg(level(1700, 1800))
+                               .arg(level(2020, 2550));
+    QVERIFY2(std::abs(level(600, 1000) - 1.0) < 0.03, qPrintable(levels));
+    QVERIFY2(std::abs(level(1200, 1300) - 0.75) < 0.05, qPrintable(levels));
+    QVERIFY2(std::abs(level(1480, 1520) - 0.5) < 0.05, qPrintable(levels));
+    QVERIFY2(std::abs(level(1700, 1800) - 0.25) < 0.05, qPrintable(levels));
+    QVERIFY2(level(2020, 2550) < 0.002, qPrintable(levels));
 }
 
 // With no audio server at all, Open says so.

@@ -57,4 +57,5 @@ def layout(outer_width: int, outer_height: int) -> dict:
         "Edit_fichiers": Rect(x2, y2, cw - x2 - 8, 32),
         "ListBoxVitesse": Rect(x2, y2 + 40, cw - x2 - 8, ch - y2 - 48),
         "Label_Nom_de_la_musique": Rect(8, 8, cw - 8, y1 - 40),
+        "Label_Programme": Rect(8, y1 - 48, cw - 96, 20),
     }
