@@ -57,14 +57,14 @@ def click_middle(app, accessible) -> None:
 
 
 def open_window(app):
-    """A right press on the music list, then the menu's second entry by the keyboard (Qt does
-    not publish a popup menu on the accessibility bus); returns the switch."""
+    """A right press on the music list, then the menu's last entry by the keyboard (Up from no
+    entry: Qt does not publish a popup menu on the accessibility bus); returns the switch."""
     import pyatspi
 
     box = app.layout()["Fichiers"]
     app.click_at(box.x + box.width // 2, box.y + box.height - 8, button=3)
     harness.wait_for("the music list's menu", lambda: menu_shown(app))
-    run_tool("xdotool", "key", "--delay", "30", "Down", "Down", "Return")
+    run_tool("xdotool", "key", "--delay", "30", "Up", "Return")
     return anywhere(app, pyatspi.ROLE_CHECK_BOX, SWITCH)
 
 

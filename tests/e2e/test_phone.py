@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The phone as the remote, with a real browser: the window "Télécommande par téléphone…" from
-the music list's menu, its code read from the screen, headless Chromium on that address pairs
-and shows the window's state; a click in the window reaches the page within 250 ms; GO on the
-page is heard from the start point; hostile requests sent with a plain HTTP client while the
-music plays change nothing and the window goes on playing; "Oublier" cuts the page off.
+"""The phone as the remote, with a real browser and a lesson plan open: the window
+"Télécommande par téléphone…" from the music list's menu, its code read from the screen,
+headless Chromium on that address pairs and shows the plan with its standby item; GO on the page
+is heard from the standby item's start time; a click in the window reaches the page within
+250 ms; Précédent and Suivant move the standby; hostile requests sent with a plain HTTP client
+while the music plays change nothing and the window goes on playing; "Oublier" cuts the page
+off.
 
     /usr/bin/python3 test_phone.py path/to/velmaro [--keep]
 """
@@ -23,6 +25,16 @@ from playing import RATE, ms  # noqa: E402
 
 SECONDS = 30.0
 SCREEN = (1280, 800)
+START_S = 7.5  # the first item's start time
+PLAN = f"""#EXTM3U
+#PLAYLIST:Cours du jeudi
+#EXTINF:30,Pliés
+#EXTVLCOPT:start-time={START_S}
+{playing.FOLDER}/{playing.MUSIC}.wav
+#EXTINF:-1,Tendus
+Tango/Tango.wav
+"""
+ITEMS = ["1/2 Pliés", "2/2 Tendus"]
 # The window's change must reach the page this soon after the click.
 PUSH_WITHIN_MS = 250
 # A stop asked on the page silences the music this soon (the page's request, then the window).
@@ -38,24 +50,21 @@ def scenario(args: list) -> None:
     with harness.music_folder() as music, \
             harness.Session(screen=SCREEN, keep_files="--keep" in args[1:],
                             audio=True) as session:
-        frames = playing.make_music(music, SECONDS)
+        playing.make_music(music, SECONDS)
+        plan = os.path.join(music, "jeudi.m3u8")
+        with open(plan, "w", encoding="utf-8") as f:
+            f.write(PLAN)
         # Any free port: other programs of the suite may run at once.
-        app = session.start_app(binary, cwd=music, env={"VELMARO_PHONE_PORT": "0"})
-        harness.run_then_close(session, app, lambda: from_the_phone(session, app, frames))
+        app = session.start_app(binary, cwd=music, env={"VELMARO_PHONE_PORT": "0"},
+                                args=[plan])
+        harness.run_then_close(session, app, lambda: from_the_phone(session, app))
 
 
-def from_the_phone(session, app, frames: int) -> None:
+def from_the_phone(session, app) -> None:
     import pyatspi
 
-    stage = playing.Stage(session, app, "phone")
-    heard = stage.heard
-    debut = app.find(pyatspi.ROLE_PUSH_BUTTON, "Début")
-    bar = app.wait_until_laid_out("ProgressBar", app.find(None, "Position de lecture"))
-    x = (25 * bar.width + 99) // 100
-    app.click_at(bar.x + x, bar.y + bar.height // 2)
-    app.wait_for_name(debut, "25%")
-    quarter = frames * 1000 // RATE * x // bar.width * RATE // 1000
-
+    playing.wait_ready(app)
+    temps = app.find(pyatspi.ROLE_PUSH_BUTTON, "Temps")
     switch = phone.open_window(app)
     phone.turn_on(app, switch)
     url = phone.read_code(session, "code")
@@ -64,59 +73,79 @@ def from_the_phone(session, app, frames: int) -> None:
         raise Failure(f"the code's address carries no secret of 128 bits: {url.split('#')[0]}")
     # Closed, so that it covers none of the window's background.
     phone.click_middle(app, phone.anywhere(app, pyatspi.ROLE_PUSH_BUTTON, "Fermer"))
+    free = app.free_points()
+    heard = playing.Heard(session, "phone")
 
     driver = phone.browser(session)
     try:
         driver.get(url)
-        phone.wait_page(driver, "the page to show the window's state", lambda s: not s["playing"])
+        state, _ = phone.wait_page(driver, "the page to show the plan",
+                                   lambda s: s["standby"] == 0)
         if "#" in driver.current_url:
             raise Failure(f"the secret stays in the page's address: {driver.current_url}")
-        from_the_page(session, app, driver, url, stage, heard, quarter, frames)
+        if ([i["label"] for i in state["items"]] != ITEMS or state["label"] != ITEMS[0]
+                or state["planName"] != "Cours du jeudi" or state["heading"] != "En attente"):
+            raise Failure(f"the page shows {state}")
+        from_the_page(session, app, driver, url, temps, free, heard)
     finally:
         driver.quit()
 
 
-def from_the_page(session, app, driver, url, stage, heard, quarter, frames) -> None:
+def from_the_page(session, app, driver, url, temps, free, heard) -> None:
     import pyatspi
     from selenium.webdriver.common.by import By
 
-    # A click in the window reaches the page.
-    clicked = phone.now_ms()
-    app.click_at(*stage.start_point)
-    state, at = phone.wait_page(driver, "the page to show the music playing",
-                                lambda s: s["playing"])
-    log(f"window click to the page: {at - clicked:.0f} ms")
-    if at - clicked > PUSH_WITHIN_MS:
-        raise Failure(f"the page heard of the click {at - clicked:.0f} ms after it")
-    if state["item"] != f"{playing.MUSIC} — {playing.FOLDER}" or state["heading"] != "En cours":
-        raise Failure(f"the page shows {state}")
-    app.click_at(*stage.stop_point)
-    phone.wait_page(driver, "the page to show the music stopped", lambda s: not s["playing"])
-
-    # GO on the page is heard from the start point.
+    # GO on the page is heard from the standby item's start time.
     go = driver.find_element(By.ID, "go")
     if go.text != "GO":
         raise Failure(f"the page's button reads {go.text!r} while stopped")
+    start = int(START_S * RATE)
     asked = heard.now()
     go.click()
     began, first = heard.wait_sound(asked, "the music after GO on the page")
     log(f"GO on the page to sound: {ms(began - asked):.0f} ms, from frame {first} (the start "
-        f"point's is {quarter})")
-    if not quarter <= first <= quarter + playing.MISSED_FRAMES:
+        f"time's is {start})")
+    if not start <= first <= start + playing.MISSED_FRAMES:
         heard.keep()
-        raise Failure(f"GO began at frame {first}, not at the start point's {quarter}")
-    harness.wait_for("the window to play", lambda: playing.is_playing(stage.temps))
-    phone.wait_page(driver, "the page's button to read Stop", lambda s: s["playing"])
+        raise Failure(f"GO began at frame {first}, not at the start time's {start}")
+    harness.wait_for("the window to play", lambda: playing.is_playing(temps))
+    phone.wait_page(driver, "the page to show the item playing",
+                    lambda s: s["playing"] and s["current"] == 0)
     harness.wait_for("the button to read Stop", lambda: go.text == "Stop")
 
+    # A click in the window stops it, and the page hears of it; the next item comes on standby.
+    heard.wait_heard(first + RATE // 2, "half a second of the music")
+    clicked = phone.now_ms()
+    app.click_at(*free[0])
+    state, at = phone.wait_page(driver, "the page to show the music stopped",
+                                lambda s: not s["playing"])
+    log(f"window click to the page: {at - clicked:.0f} ms")
+    if at - clicked > PUSH_WITHIN_MS:
+        raise Failure(f"the page heard of the click {at - clicked:.0f} ms after it")
+    phone.wait_page(driver, "the next item on standby, the first played",
+                    lambda s: s["standby"] == 1 and s["items"][0]["played"])
+
+    # Précédent brings the first item back on standby; GO plays it again.
+    driver.find_element(By.ID, "previous").click()
+    phone.wait_page(driver, "the first item on standby again", lambda s: s["standby"] == 0)
+    asked = heard.now()
+    go.click()
+    _, first = heard.wait_sound(asked, "the music after the second GO")
+    if not start <= first <= start + playing.MISSED_FRAMES:
+        heard.keep()
+        raise Failure(f"the second GO began at frame {first}, not at {start}")
+    harness.wait_for("the window to play", lambda: playing.is_playing(temps))
+    phone.wait_page(driver, "the page to show it playing", lambda s: s["playing"])
+
     hostile(driver, url, heard, first)
-    if not playing.is_playing(stage.temps):
+    if not playing.is_playing(temps):
         raise Failure("the window stopped playing during the hostile requests")
 
     # Stop on the page silences it.
+    harness.wait_for("the button to read Stop", lambda: go.text == "Stop")
     asked = heard.now()
     go.click()
-    harness.wait_for("the window to stop", lambda: not playing.is_playing(stage.temps))
+    harness.wait_for("the window to stop", lambda: not playing.is_playing(temps))
     heard.wait_recorded(asked + RATE * (STOP_WITHIN_MS + 300) // 1000)
     last = heard.last_sound(asked)
     if last and last[0] > asked + RATE * STOP_WITHIN_MS // 1000:
