@@ -23,8 +23,7 @@ namespace {
 // In the user's configuration: $XDG_CONFIG_HOME/Velmaro/velmaro.conf.
 QSettings settings()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmaro"),
-                     QStringLiteral("velmaro"));
+    return QSettings(QSettings::UserScope, QStringLiteral("Velmaro"), QStringLiteral("velmaro"));
 }
 const QString OnKey = QStringLiteral("telecommande/active");
 
