@@ -42,8 +42,8 @@ PhoneRemote::PhoneRemote(TForm1 &form, Mpris::PlayerState &player, QObject *pare
     connect(&form, &TForm1::Seeked, this, &PhoneRemote::pushState);
     if (form.Programme)
         connect(form.Programme, &PlanRun::changed, this, &PhoneRemote::pushState);
-    m_tick.setInterval(200);
-    connect(&m_tick, &QTimer::timeout, this, &PhoneRemote::pushState);
+    // The caption, the clock and the time left change at the window's own tick, after it.
+    connect(form.Timer, &QTimer::timeout, this, &PhoneRemote::pushState);
     m_networkCheck.setInterval(3000);
     connect(&m_networkCheck, &QTimer::timeout, this, &PhoneRemote::refreshNetwork);
     m_heartbeat.setInterval(15000);
@@ -105,7 +105,6 @@ void PhoneRemote::start()
     m_server->setNetwork(*m_network, m_hostName);
     refreshNetwork();
     pushState();
-    m_tick.start();
     m_networkCheck.start();
     m_heartbeat.start();
     Q_EMIT changed();
@@ -113,11 +112,11 @@ void PhoneRemote::start()
 
 void PhoneRemote::stop()
 {
-    m_tick.stop();
     m_networkCheck.stop();
     m_heartbeat.stop();
     m_announcement.reset();
     m_server.reset();
+    m_pushed.reset();
     m_problem.clear();
     m_networkNotice.clear();
 }
@@ -234,8 +233,14 @@ Phone::PageState PhoneRemote::pageState() const
 
 void PhoneRemote::pushState()
 {
-    if (m_server)
-        m_server->setState(pageState().toJson());
+    if (!m_server)
+        return;
+    // Written out only when something the page shows changed.
+    Phone::PageState now = pageState();
+    if (m_pushed && now == *m_pushed)
+        return;
+    m_server->setState(now.toJson());
+    m_pushed = std::move(now);
 }
 
 void PhoneRemote::handle(const QString &action)

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class PhoneWindow;
 class TForm1;
@@ -71,7 +72,7 @@ private:
     QString m_problem; // why it does not run, or the port it fell back to
     QString m_networkNotice;
     QString m_announced; // the announcement's problem as last told
-    QTimer m_tick; // the caption, the clock and the time left
+    std::optional<Phone::PageState> m_pushed; // what the page was last sent
     QTimer m_networkCheck;
     QTimer m_heartbeat;
     QPointer<PhoneWindow> m_window;

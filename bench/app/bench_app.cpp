@@ -4,7 +4,7 @@
 // real 100 ms timer and its real audio output on the server's default sink; the reference is
 // the media player alone, on the same sink, the same file, in the same run.
 //
-//   bench_app [ticks|click|remote]...   (default: all three)
+//   bench_app [ticks|click|remote|phone]...   (default: all four)
 //   VELMARO_BENCH_SECONDS sets each span of ticks (default 10 s)
 #include "app/unit1.h"
 #include "audio/mediaplayer.h"
@@ -12,6 +12,7 @@
 #include "cues/cuecursor.h"
 #include "toolkit/edit.h"
 
+#include "phone_remote.h"
 #include "remote_click.h"
 
 #include "fixture.h"
@@ -180,6 +181,23 @@ void benchRemote()
     form.reset();
 }
 
+// GO from the phone's page, and the CPU of a phone connected, against the window alone.
+void benchPhoneRemote(int seconds)
+{
+    {
+        // No monitor yet: reading it would cost this process more than the window does.
+        auto form = openWindow();
+        benchPhoneCpu(*form, seconds, cpuPerSecond);
+    }
+    Monitor monitor(Monitor::defaultSink());
+    if (!monitor.waitForSound())
+        std::printf("phone: the monitor recorded nothing\n");
+    auto form = openWindow();
+    benchPhoneGo(*form, backgroundPoint(*form), monitor, Rounds);
+    Audio::shutdownAudio();
+    form.reset();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -202,7 +220,7 @@ int main(int argc, char **argv)
 
     QStringList what = app.arguments().mid(1);
     if (what.isEmpty())
-        what = {"ticks", "click", "remote"};
+        what = {"ticks", "click", "remote", "phone"};
     for (const QString &w : what) {
         if (w == "ticks")
             benchTicks(seconds);
@@ -210,6 +228,8 @@ int main(int argc, char **argv)
             benchClick();
         else if (w == "remote")
             benchRemote();
+        else if (w == "phone")
+            benchPhoneRemote(seconds);
         std::fflush(stdout);
     }
     Audio::shutdownAudio();

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "phone_remote.h"
+
+#include "app/phoneremote.h"
+#include "app/remotecontrol.h"
+#include "app/unit1.h"
+
+#include "measure.h"
+#include "monitor.h"
+#include "tablerow.h"
+
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+struct Page
+{
+    quint16 port = 0;
+    QByteArray host, cookie;
+
+    QByteArray post(const QByteArray &path, const QByteArray &body) const
+    {
+        return "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host
+            + "\r\nContent-Type: application/json\r\nCookie: " + cookie + "\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+};
+
+// Pairs as the page does, with the secret of the address the window shows.
+Page pair(const PhoneRemote &phone)
+{
+    Page page;
+    const QString url = phone.pairingUrl();
+    page.port = quint16(url.section(QLatin1Char(':'), 2).section(QLatin1Char('/'), 0, 0).toUInt());
+    page.host = "127.0.0.1:" + QByteArray::number(page.port);
+    const QByteArray secret = url.section(QStringLiteral("#"), 1).toLatin1();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, page.port);
+    socket.waitForConnected(5000);
+    socket.write(page.post("/api/pair", "{\"secret\":\"" + secret + "\"}"));
+    QByteArray answer;
+    spinUntil(5000, [&] {
+        answer += socket.readAll();
+        return answer.contains("\r\n\r\n");
+    });
+    const qsizetype at = answer.indexOf("velmaro=");
+    if (at >= 0)
+        page.cookie = answer.mid(at, answer.indexOf(';', at) - at);
+    return page;
+}
+
+// The switch goes into a configuration of the benchmark's own, on any free port.
+struct PhoneOn
+{
+    QTemporaryDir config;
+    RemoteControl remote;
+    PhoneRemote phone;
+    explicit PhoneOn(TForm1 &form)
+        : config()
+        , remote((setUp(config), form))
+        , phone(form, remote.state())
+    {
+    }
+    static void setUp(const QTemporaryDir &config)
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        qputenv("VELMARO_PHONE_PORT", "0");
+    }
+};
+
+} // namespace
+
+void benchPhoneGo(TForm1 &form, QPoint background, Monitor &monitor, int rounds)
+{
+    PhoneOn on(form);
+    on.phone.setOn(true);
+    const Page page = pair(on.phone);
+    if (page.cookie.isEmpty())
+        std::printf("phone: the page could not pair\n");
+
+    std::vector<double> byPage, byClick;
+    int missed = 0;
+    for (int round = 0; !page.cookie.isEmpty() && round < rounds; ++round) {
+        monitor.waitForQuiet();
+        double t0 = nowMs();
+        QTest::mouseClick(&form, Qt::LeftButton, {}, background);
+        const bool clicked = Unit1::Joue;
+        if (const auto heard = monitor.waitForFirstSound(t0); clicked && heard)
+            byClick.push_back(*heard);
+        QTest::mouseClick(&form, Qt::LeftButton, {}, background);
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, page.port);
+        socket.waitForConnected(5000);
+        monitor.waitForQuiet();
+        t0 = nowMs();
+        socket.write(page.post("/api/action", R"({"action":"play"})"));
+        socket.flush();
+        const auto heard = monitor.waitForFirstSound(t0);
+        const bool started = Unit1::Joue;
+        if (started && heard)
+            byPage.push_back(*heard);
+        QTest::mouseClick(&form, Qt::LeftButton, {}, background);
+        missed += !started || !spinUntil(2000, [] { return !Unit1::Joue; });
+    }
+    const Figure a = medianOf(byPage, rounds), b = medianOf(byClick, rounds);
+    std::printf("to the first frame at the monitor, median: GO from the page %.1f ms (%d of %d "
+                "rounds heard: %s; %d missed), click on the window %.1f ms (%d of %d: %s)\n",
+                a.value, a.samples, rounds, listed(byPage).c_str(), missed, b.value, b.samples,
+                rounds, listed(byClick).c_str());
+    tableRow("phone: GO from the page to the first frame at the monitor", a, "ms",
+             "a click on the window's background", b, Aim::ExcessAtMost, 10.0);
+}
+
+void benchPhoneCpu(TForm1 &form, int seconds, const CpuSampler &cpuPerSecond)
+{
+    PhoneOn on(form);
+    form.FormClick(&form);
+    const auto off = cpuPerSecond(seconds, [] { return Unit1::Joue; });
+    form.FormClick(&form);
+
+    on.phone.setOn(true);
+    const Page page = pair(on.phone);
+    QProcess reader;
+    const QString script = QStringLiteral(
+        "import socket,sys\n"
+        "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"
+        "s.sendall(('GET /api/events HTTP/1.1\\r\\nHost: 127.0.0.1:%s\\r\\nCookie: %s\\r\\n\\r\\n'"
+        "%(sys.argv[1],sys.argv[2])).encode())\n"
+        "while s.recv(65536): pass\n");
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), script, QString::number(page.port),
+                  QString::fromLatin1(page.cookie)});
+    reader.waitForStarted(5000);
+    spin(500);
+    const bool connected = !page.cookie.isEmpty() && reader.state() == QProcess::Running;
+    form.FormClick(&form);
+    const auto phone = cpuPerSecond(seconds, [&] { return Unit1::Joue && connected; });
+    form.FormClick(&form);
+    reader.kill();
+    reader.waitForFinished(5000);
+
+    const Figure c = meanOf(phone, seconds), d = meanOf(off, seconds);
+    std::printf("CPU per second while playing, mean of %d one-second spans: a phone connected "
+                "%.2f ms (%d spans), the remote off %.2f ms (%d spans)\n",
+                seconds, c.value, c.samples, d.value, d.samples);
+    tableRow("phone: CPU per second while playing, a phone connected", c, "ms",
+             "the same, the remote off", d, Aim::RatioAtMost, 1.2);
+}
