@@ -73,6 +73,8 @@ Toolkit::TTreeNode *folderNode(TRepertoires &tree, const QByteArray &folder)
 
 QByteArray pathFromHere(const QByteArray &path, const QByteArray &workingFolder)
 {
+    if (isUrl(path))
+        return path;
     const bool absolute = path.startsWith('/');
     const QByteArrayList parts = cleanParts(path);
     if (absolute) {
@@ -122,7 +124,13 @@ QString whyUnplayable(const QByteArray &path, int *lengthMs)
     try {
         decoder.open(path);
     } catch (const Audio::OpenFailure &failure) {
-        return failure.cause;
+        // The player's sentence, as a clause after a colon.
+        QString cause = failure.cause;
+        if (cause.endsWith(QLatin1Char('.')))
+            cause.chop(1);
+        if (!cause.isEmpty())
+            cause[0] = cause[0].toLower();
+        return cause;
     }
     if (lengthMs)
         *lengthMs = decoder.lengthMs();

@@ -17,7 +17,7 @@ struct PlanChoice
 };
 
 // The path as the window names files: relative to the working folder when it lies below it,
-// with "." and ".." taken out by the letter (no links followed); else absolute.
+// with "." and ".." taken out by the letter (no links followed); else absolute. A URL stays.
 QByteArray pathFromHere(const QByteArray &path, const QByteArray &workingFolder);
 
 // The choice that plays path; none when the window could not choose it (a name that does not

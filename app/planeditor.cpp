@@ -347,11 +347,12 @@ bool PlanEditor::savePlanAs()
 
 bool PlanEditor::saveTo(const QByteArray &path)
 {
-    if (path == m_run.path() && m_run.changedOnDisk() && !askOverwrite()) {
+    const bool overwrite = path == m_run.path() && m_run.changedOnDisk();
+    if (overwrite && !askOverwrite()) {
         say(QStringLiteral("Pas enregistré : le fichier modifié ailleurs est resté tel quel."));
         return false;
     }
-    const QString failed = m_run.saveAs(path);
+    const QString failed = m_run.saveAs(path, overwrite);
     if (!failed.isEmpty()) {
         Toolkit::showError(failed);
         return false;

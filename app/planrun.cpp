@@ -14,11 +14,10 @@
 #include <toolkit/text.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QShortcut>
 #include <QTimer>
-
-#include <sys/stat.h>
 
 using namespace Unit1;
 
@@ -405,6 +404,7 @@ QString PlanRun::open(const QByteArray &path)
     if (!result.error.isEmpty())
         return result.error;
     takeDocument(path, std::move(result.document));
+    m_bytes = result.bytes;
     m_warnings = result.warnings;
     return QString();
 }
@@ -429,7 +429,7 @@ void PlanRun::takeDocument(const QByteArray &path, Plan::Document document)
     }
     m_lengths = QList<int>(m_files.size(), -1);
     m_played = QList<bool>(m_files.size(), false);
-    m_stamp = stampOf(path);
+    m_bytes = QByteArray();
     m_modified = false;
     for (QShortcut *key : std::as_const(m_keys))
         key->setEnabled(true);
@@ -562,29 +562,25 @@ void PlanRun::setName(const QString &name)
     edited();
 }
 
-PlanRun::Stamp PlanRun::stampOf(const QByteArray &path)
-{
-    struct stat info;
-    if (path.isEmpty() || ::stat(path.constData(), &info) != 0)
-        return {};
-    return {true, qint64(info.st_size), qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec),
-            qint64(info.st_ino)};
-}
-
 bool PlanRun::changedOnDisk() const
 {
-    return !m_path.isEmpty() && stampOf(m_path) != m_stamp;
+    if (m_path.isEmpty())
+        return false;
+    QFile file(QFile::decodeName(m_path));
+    if (!file.open(QIODevice::ReadOnly))
+        return !m_bytes.isNull();
+    return m_bytes.isNull() || file.readAll() != m_bytes;
 }
 
-QString PlanRun::save()
+QString PlanRun::save(bool overwriteChanges)
 {
     if (m_path.isEmpty())
         return QStringLiteral("Ce programme n'a pas encore de fichier : choisissez où "
                               "l'enregistrer.");
-    return saveAs(m_path);
+    return saveAs(m_path, overwriteChanges);
 }
 
-QString PlanRun::saveAs(const QByteArray &path)
+QString PlanRun::saveAs(const QByteArray &path, bool overwriteChanges)
 {
     if (!m_open)
         return QString();
@@ -593,12 +589,15 @@ QString PlanRun::saveAs(const QByteArray &path)
     for (qsizetype i = 0; i < document.items.size(); ++i)
         if (choiceFor(m_files[i]))
             document.items[i].location = Plan::locationFor(path, m_files[i]);
-    const QString failed = Plan::save(path, document);
+    // Another path was chosen in a file dialog, which asked before replacing a file.
+    const QString failed = path == m_path && !overwriteChanges
+        ? Plan::saveIfUnchanged(path, document, m_bytes)
+        : Plan::save(path, document);
     if (!failed.isEmpty())
         return failed;
     m_path = path;
+    m_bytes = Plan::write(document);
     m_document = std::move(document);
-    m_stamp = stampOf(path);
     m_modified = false;
     Q_EMIT changed();
     return QString();

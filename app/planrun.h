@@ -96,9 +96,10 @@ public:
     // The file was changed by someone else since it was opened or last saved here.
     bool changedOnDisk() const;
     // Saves to path() (saveAs: to another path, which becomes the plan's); a French message
-    // when it failed, and the file is then as it was.
-    QString save();
-    QString saveAs(const QByteArray &path);
+    // when it failed, and the file is then as it was. To path() it saves only while the file
+    // is still what was opened or last saved, unless told to overwrite another's changes.
+    QString save(bool overwriteChanges = false);
+    QString saveAs(const QByteArray &path, bool overwriteChanges = false);
 
     // The editor window ("Programme du cours…"), made on first use.
     PlanEditor *editor();
@@ -109,14 +110,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct Stamp
-    {
-        bool exists = false;
-        qint64 size = 0, seconds = 0, nanoseconds = 0, inode = 0;
-        bool operator==(const Stamp &) const = default;
-    };
-    static Stamp stampOf(const QByteArray &path);
-
     void takeDocument(const QByteArray &path, Plan::Document document);
     // The rows changed: the run starts again with standby on that row, the window unchanged.
     void restart(int standby);
@@ -155,7 +148,7 @@ private:
     QString m_skipped; // the items passed over as they would have come on standby, and why
     QString m_line;
     bool m_modified = false;
-    Stamp m_stamp; // the file as it was opened or last saved
+    QByteArray m_bytes; // the file as it was opened or last saved; null for none
     bool m_starting = false; // this starts the play of the runner's playing item itself
     bool m_cutting = false; // this stops a play itself and tells the runner on its own
     bool m_stopping = false; // the stop at a stop time is on its way

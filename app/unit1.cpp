@@ -189,13 +189,14 @@ void TForm1::buildControls(std::unique_ptr<Audio::AudioOutput> output)
          tr("Dossier choisi"));
     make(UpDownDebut, "UpDownDebut", {633, 176, 17, 25}, std::nullopt, tr("Point de départ"));
     make(ButtonTemps, "ButtonTemps", {576, 112, 73, 25});
-    make(Label_Programme, "Label_Programme", {8, 78, 480, 20}, fontOf(SansSerif, 12, true),
-         tr("Programme du cours"));
+    make(Label_Programme, "Label_Programme", {8, 78, 480, 20}, fontOf(SansSerif, 12, true));
 
     // What a sighted user sees at once and a screen reader user would not find out.
     Label_Nom_de_la_musique->setAccessibleDescription(
         tr("Titre de la musique choisie ; pendant la lecture, le texte en cours"));
     LabelHorloge->setAccessibleDescription(tr("Horloge"));
+    Label_Programme->setAccessibleDescription(
+        tr("Programme du cours : l'exercice en attente ou en cours, et le temps qui reste"));
     ProgressBar->setAccessibleDescription(
         tr("Un clic sur la barre choisit le point de départ de la lecture"));
     ButtonDebut->setAccessibleDescription(

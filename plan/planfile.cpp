@@ -158,8 +158,12 @@ ReadResult Reader::run(const QByteArray &input)
         }
     }
     Document &doc = m_out.document;
-    if (m_started)
-        doc.trailingLines += m_raw; // settings with no file after them
+    if (m_started) {
+        for (const QByteArray &l : std::as_const(m_raw)) {
+            if (l != UrlTag) // settings with no file after them
+                doc.trailingLines << l;
+        }
+    }
     if (doc.items.isEmpty())
         m_out.warnings << QStringLiteral("Le programme est vide : il ne nomme aucun morceau.");
     return m_out;
@@ -280,31 +284,21 @@ std::optional<int> Reader::time(qsizetype number, const QByteArray &value, int m
 void Reader::pathLine(qsizetype number, const QByteArray &text)
 {
     Item item = std::move(m_item);
+    std::optional<QByteArray> location = text;
+    QString unread; // why a location line names no file, when it does not
     if (m_url) {
-        const QByteArray decoded = QByteArray::fromPercentEncoding(text);
-        if (decoded.contains('\0') || decoded.isEmpty()) {
-            m_out.warnings << lineWarning(number,
-                                          QStringLiteral("le chemin codé ne nomme aucun "
-                                                         "fichier : il est gardé tel "
-                                                         "quel."));
-            item.location = text;
-        } else {
-            item.location = decoded;
-        }
+        location = QByteArray::fromPercentEncoding(text);
+        if (location->contains('\0') || location->isEmpty())
+            location.reset();
+        unread = QStringLiteral("le chemin codé ne nomme aucun fichier : il est gardé tel quel.");
     } else if (startsWithNoCase(text, "file:")) {
-        const std::optional<QByteArray> path = fileUrlPath(text);
-        if (path) {
-            item.location = *path;
-        } else {
-            m_out.warnings << lineWarning(number,
-                                          QStringLiteral("l'adresse ne nomme aucun fichier "
-                                                         "de cet ordinateur : elle est "
-                                                         "gardée telle quelle."));
-            item.location = text;
-        }
-    } else {
-        item.location = text;
+        location = fileUrlPath(text);
+        unread = QStringLiteral("l'adresse ne nomme aucun fichier de cet ordinateur : elle est "
+                                "gardée telle quelle.");
     }
+    if (!location)
+        m_out.warnings << lineWarning(number, unread);
+    item.location = location.value_or(text);
     if (item.stopMs >= 0 && item.stopMs <= item.startMs) {
         m_out.warnings << lineWarning(
             m_stopLine,
@@ -351,29 +345,34 @@ ReadResult read(const QByteArray &bytes)
     return Reader().run(bytes);
 }
 
-ReadResult readFile(const QByteArray &path)
+namespace {
+
+// The bytes of the plan file at path, or a French error (missing, not a file, too big...).
+// A file that does not exist gives a null array and no error when missingIsEmpty.
+QByteArray fileBytes(const QByteArray &path, QString &error, bool missingIsEmpty = false)
 {
-    ReadResult out;
     const QString name = Toolkit::decodeText(path);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        out.error = QStringLiteral("Impossible d'ouvrir le programme « %1 » : %2.")
+        if (!(missingIsEmpty && errno == ENOENT))
+            error = QStringLiteral("Impossible d'ouvrir le programme « %1 » : %2.")
                         .arg(name, Toolkit::frenchCause(errno, Toolkit::Access::Read));
-        return out;
+        return QByteArray();
     }
+    const QString tooBig = QStringLiteral("« %1 » est trop grand pour un programme de cours (plus "
+                                          "de 16 Mio).")
+                               .arg(name);
     struct stat st;
-    QByteArray bytes;
+    QByteArray bytes("");
     if (::fstat(fd, &st) != 0) {
-        out.error = QStringLiteral("Impossible de lire le programme « %1 » : %2.")
-                        .arg(name, Toolkit::frenchCause(errno, Toolkit::Access::Read));
+        error = QStringLiteral("Impossible de lire le programme « %1 » : %2.")
+                    .arg(name, Toolkit::frenchCause(errno, Toolkit::Access::Read));
     } else if (!S_ISREG(st.st_mode)) {
-        out.error = QStringLiteral("« %1 » n'est pas un fichier : ce ne peut pas être un "
-                                   "programme de cours.")
-                        .arg(name);
+        error = QStringLiteral("« %1 » n'est pas un fichier : ce ne peut pas être un programme "
+                               "de cours.")
+                    .arg(name);
     } else if (st.st_size > MaximumFileBytes) {
-        out.error = QStringLiteral("« %1 » est trop grand pour un programme de cours (plus de "
-                                   "16 Mio).")
-                        .arg(name);
+        error = tooBig;
     } else {
         char buffer[65536];
         for (;;) {
@@ -381,27 +380,39 @@ ReadResult readFile(const QByteArray &path)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                out.error = QStringLiteral("Impossible de lire le programme « %1 » : %2.")
-                                .arg(name, Toolkit::frenchCause(errno, Toolkit::Access::Read));
+                error = QStringLiteral("Impossible de lire le programme « %1 » : %2.")
+                            .arg(name, Toolkit::frenchCause(errno, Toolkit::Access::Read));
                 break;
             }
             if (n == 0)
                 break;
             bytes.append(buffer, n);
-            if (bytes.size() > MaximumFileBytes) {
-                out.error = QStringLiteral("« %1 » est trop grand pour un programme de cours "
-                                           "(plus de 16 Mio).")
-                                .arg(name);
+            if (bytes.size() > MaximumFileBytes) { // it grew while being read
+                error = tooBig;
                 break;
             }
         }
     }
     ::close(fd);
-    if (!out.error.isEmpty())
+    return error.isEmpty() ? bytes : QByteArray();
+}
+
+} // namespace
+
+ReadResult readFile(const QByteArray &path)
+{
+    QString error;
+    const QByteArray bytes = fileBytes(path, error);
+    if (!error.isEmpty()) {
+        ReadResult out;
+        out.error = error;
         return out;
-    out = read(bytes);
+    }
+    ReadResult out = read(bytes);
     if (!out.error.isEmpty())
-        out.error = QStringLiteral("« %1 » : %2").arg(name, out.error);
+        out.error = QStringLiteral("« %1 » : %2").arg(Toolkit::decodeText(path), out.error);
+    else
+        out.bytes = bytes;
     return out;
 }
 
@@ -437,6 +448,25 @@ QByteArray write(const Document &document)
 QString save(const QByteArray &path, const Document &document)
 {
     return CueWriter::saveWithBackup(path, write(document));
+}
+
+QString saveIfUnchanged(const QByteArray &path, const Document &document,
+                        const QByteArray &bytesRead)
+{
+    QString error;
+    const QByteArray now = fileBytes(path, error, true);
+    if (now.isNull() != bytesRead.isNull() || now != bytesRead) {
+        const QString name = Toolkit::decodeText(path);
+        if (bytesRead.isNull())
+            return QStringLiteral("Le programme « %1 » n'est pas enregistré : un fichier de ce nom "
+                                  "est apparu entre-temps.")
+                .arg(name);
+        return QStringLiteral("Le programme « %1 » n'est pas enregistré : il a changé sur le "
+                              "disque depuis qu'il a été ouvert (rouvrez-le pour voir ces "
+                              "changements).")
+            .arg(name);
+    }
+    return save(path, document);
 }
 
 QByteArray resolvedPath(const QByteArray &planPath, const Item &item)

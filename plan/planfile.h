@@ -64,6 +64,7 @@ struct ReadResult
     Document document;
     QString error; // non-empty: the file is no plan (not text, too big...): French
     QStringList warnings; // French, one per line skipped or value taken by a rule
+    QByteArray bytes; // readFile(): the file's bytes as read, for saveIfUnchanged()
 };
 
 constexpr qsizetype MaximumFileBytes = 16 * 1024 * 1024;
@@ -81,6 +82,11 @@ ReadResult readFile(const QByteArray &path);
 QByteArray write(const Document &document);
 // Saves through the atomic writer, keeping path~ ; empty string or a French message.
 QString save(const QByteArray &path, const Document &document);
+// The same, unless the file on disk is no longer the bytes it held when it was read (changed
+// by another program meanwhile, or gone): then nothing is written and a French message says
+// so. A plan never saved before is expected as a null QByteArray: it must not exist yet.
+QString saveIfUnchanged(const QByteArray &path, const Document &document,
+                        const QByteArray &bytesRead);
 // Where an item's file is: location resolved against the plan's folder (planPath's folder),
 // bytes, absolute locations (and URLs) as they are.
 QByteArray resolvedPath(const QByteArray &planPath, const Item &item);

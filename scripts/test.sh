@@ -20,7 +20,7 @@ export QT_ASSUME_STDERR_HAS_CONSOLE=1
 
 # A selection of tests (extra arguments) is a quick look: the fuzzers run only with the whole suite.
 if [[ $# -eq 0 ]]; then
-    echo "A short fuzz run of the cue reader, the cue writer and the naming rules."
+    echo "A short fuzz run of the cue reader, the cue writer, the naming rules and the plan reader."
     "$top/scripts/fuzz.sh"
     echo "Fuzzing passed."
 fi

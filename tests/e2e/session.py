@@ -270,7 +270,7 @@ class Session:
     # -- the program
 
     def start_app(self, binary: str, cwd: str, env: Optional[dict] = None,
-                  args: Iterable[str] = ()) -> App:
+                  args: Optional[list] = None) -> App:
         app_env = dict(self.env)
         app_env["QT_QPA_PLATFORM"] = "xcb"
         app_env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
@@ -283,7 +283,7 @@ class Session:
             # connects to the display; strict string checks take that for an overflow.
             app_env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         name = f"velmaro-{len(self.apps) + 1}"
-        process = self._spawn(name, [os.path.abspath(binary), *args], app_env, cwd=cwd)
+        process = self._spawn(name, [os.path.abspath(binary), *(args or [])], app_env, cwd=cwd)
         log(f"started {binary} in {cwd} (pid {process.pid})")
         app = App(self, process, name)
         self.apps.append(app)

@@ -68,6 +68,8 @@ CONTROLS = [
     Control("ButtonTemps", "push button", exactly("Temps"), described=True, placed=True),
     Control("Repertoires", "tree", exactly("Dossiers"), placed=True),
     Control("Fichiers", "list", exactly("Musiques"), placed=True),
+    # The lesson plan's line: which item is on standby or plays; hidden while no plan is open.
+    Control("Label_Programme", "label", exactly(""), described=True, showing=False),
     # Says when a play starts and ends; hidden until the first play.
     Control("Annonce", "notification", exactly(""), showing=False),
 ]

@@ -72,6 +72,8 @@ private slots:
     void roundTrip();
     void savedWithBackup();
     void failedSaveLeavesThePlan();
+    void changedOnDisk_data();
+    void changedOnDisk();
     void readFileRefuses_data();
     void readFileRefuses();
     void resolvedPath_data();
@@ -370,6 +372,61 @@ void tst_PlanFile::failedSaveLeavesThePlan()
     QVERIFY(error.startsWith("Impossible d'enregistrer « lundi.m3u8 »"));
     QCOMPARE(tree.contents("lundi.m3u8"), QByteArray("a.wav\n"));
     QCOMPARE(tree.contents("lundi.m3u8~"), QByteArray("la sauvegarde de quelqu'un d'autre\n"));
+}
+
+void tst_PlanFile::changedOnDisk_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no plan file when it is opened
+    QTest::addColumn<QByteArray>("meanwhile"); // null: the file is removed
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QByteArray>("after"); // null: no file
+
+    const QByteArray saved = "#EXTM3U\n#EXTINF:-1,\nb.wav\n";
+    QTest::newRow("unchanged") << QByteArray("a.wav\n") << QByteArray("a.wav\n") << QString()
+                               << saved;
+    QTest::newRow("unchanged, empty") << QByteArray("") << QByteArray("") << QString() << saved;
+    QTest::newRow("changed by another program")
+        << QByteArray("a.wav\n") << QByteArray("a.wav\nautre.wav\n")
+        << "Le programme « lundi.m3u8 » n'est pas enregistré : il a changé sur le disque depuis "
+           "qu'il a été ouvert (rouvrez-le pour voir ces changements)."
+        << QByteArray("a.wav\nautre.wav\n");
+    QTest::newRow("removed meanwhile")
+        << QByteArray("a.wav\n") << QByteArray()
+        << "Le programme « lundi.m3u8 » n'est pas enregistré : il a changé sur le disque depuis "
+           "qu'il a été ouvert (rouvrez-le pour voir ces changements)."
+        << QByteArray();
+    QTest::newRow("a new plan") << QByteArray() << QByteArray() << QString() << saved;
+    QTest::newRow("a new plan whose name appeared meanwhile")
+        << QByteArray() << QByteArray("a.wav\n")
+        << "Le programme « lundi.m3u8 » n'est pas enregistré : un fichier de ce nom est apparu "
+           "entre-temps."
+        << QByteArray("a.wav\n");
+}
+
+void tst_PlanFile::changedOnDisk()
+{
+    TreeFixture tree;
+    QVERIFY(tree.isValid());
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, meanwhile);
+    QByteArray read;
+    if (!before.isNull()) {
+        tree.add("lundi.m3u8", before);
+        const Plan::ReadResult opened = Plan::readFile("lundi.m3u8");
+        QCOMPARE(opened.bytes, before);
+        QVERIFY(!opened.bytes.isNull());
+        read = opened.bytes;
+    }
+    if (meanwhile.isNull() && !before.isNull())
+        tree.remove("lundi.m3u8");
+    else if (!meanwhile.isNull())
+        tree.add("lundi.m3u8", meanwhile);
+    QTEST(Plan::saveIfUnchanged("lundi.m3u8", document({}, {item({}, "b.wav")}), read), "error");
+    QFETCH(QByteArray, after);
+    struct stat st;
+    QCOMPARE(::lstat("lundi.m3u8", &st) == 0, !after.isNull());
+    if (!after.isNull())
+        QCOMPARE(tree.contents("lundi.m3u8"), after);
 }
 
 void tst_PlanFile::readFileRefuses_data()
