@@ -44,7 +44,9 @@ PhoneRemote::PhoneRemote(TForm1 &form, Mpris::PlayerState &player, QObject *pare
         connect(form.Programme, &PlanRun::changed, this, &PhoneRemote::pushState);
     // The caption, the clock and the time left change at the window's own tick, after it.
     connect(form.Timer, &QTimer::timeout, this, &PhoneRemote::pushState);
-    m_networkCheck.setInterval(3000);
+    // Each second the network name Avahi gave; every ten the interfaces, whose reading costs
+    // a few hundred microseconds.
+    m_networkCheck.setInterval(1000);
     connect(&m_networkCheck, &QTimer::timeout, this, &PhoneRemote::refreshNetwork);
     m_heartbeat.setInterval(15000);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] {
@@ -175,7 +177,8 @@ void PhoneRemote::refreshNetwork()
 {
     if (!m_server)
         return;
-    const Phone::LocalNetwork now = Phone::LocalNetwork::current();
+    const bool scan = m_checks++ % 10 == 0;
+    const Phone::LocalNetwork now = scan ? Phone::LocalNetwork::current() : *m_network;
     const QByteArray name = m_announcement ? m_announcement->hostName() : QByteArray();
     const QString announced = m_announcement ? m_announcement->problem() : QString();
     bool tell = false;
@@ -200,7 +203,8 @@ void PhoneRemote::refreshNetwork()
         m_hostName = name;
         tell = true;
     }
-    m_server->setNetwork(*m_network, m_hostName);
+    if (tell)
+        m_server->setNetwork(*m_network, m_hostName);
     if (announced != m_announced) {
         m_announced = announced;
         tell = true;

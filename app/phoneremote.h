@@ -74,6 +74,7 @@ private:
     QString m_announced; // the announcement's problem as last told
     std::optional<Phone::PageState> m_pushed; // what the page was last sent
     QTimer m_networkCheck;
+    int m_checks = 0;
     QTimer m_heartbeat;
     QPointer<PhoneWindow> m_window;
 };

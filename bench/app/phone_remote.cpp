@@ -5,6 +5,8 @@
 #include "app/remotecontrol.h"
 #include "app/unit1.h"
 
+#include "remote_click.h"
+
 #include "measure.h"
 #include "monitor.h"
 #include "tablerow.h"
@@ -82,39 +84,23 @@ void benchPhoneGo(TForm1 &form, QPoint background, Monitor &monitor, int rounds)
     const Page page = pair(on.phone);
     if (page.cookie.isEmpty())
         std::printf("phone: the page could not pair\n");
-
-    std::vector<double> byPage, byClick;
-    int missed = 0;
-    for (int round = 0; !page.cookie.isEmpty() && round < rounds; ++round) {
-        monitor.waitForQuiet();
-        double t0 = nowMs();
-        QTest::mouseClick(&form, Qt::LeftButton, {}, background);
-        const bool clicked = Unit1::Joue;
-        if (const auto heard = monitor.waitForFirstSound(t0); clicked && heard)
-            byClick.push_back(*heard);
-        QTest::mouseClick(&form, Qt::LeftButton, {}, background);
-
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, page.port);
-        socket.waitForConnected(5000);
-        monitor.waitForQuiet();
-        t0 = nowMs();
-        socket.write(page.post("/api/action", R"({"action":"play"})"));
-        socket.flush();
-        const auto heard = monitor.waitForFirstSound(t0);
-        const bool started = Unit1::Joue;
-        if (started && heard)
-            byPage.push_back(*heard);
-        QTest::mouseClick(&form, Qt::LeftButton, {}, background);
-        missed += !started || !spinUntil(2000, [] { return !Unit1::Joue; });
-    }
-    const Figure a = medianOf(byPage, rounds), b = medianOf(byClick, rounds);
-    std::printf("to the first frame at the monitor, median: GO from the page %.1f ms (%d of %d "
-                "rounds heard: %s; %d missed), click on the window %.1f ms (%d of %d: %s)\n",
-                a.value, a.samples, rounds, listed(byPage).c_str(), missed, b.value, b.samples,
-                rounds, listed(byClick).c_str());
-    tableRow("phone: GO from the page to the first frame at the monitor", a, "ms",
-             "a click on the window's background", b, Aim::ExcessAtMost, 10.0);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, page.port);
+    socket.waitForConnected(5000);
+    benchAgainstClick(
+        form, background, monitor, rounds, "GO from the page",
+        "phone: GO from the page to the first frame at the monitor",
+        [&] {
+            // Connected beforehand, as the page's browser keeps its connection.
+            socket.write(page.post("/api/action", R"({"action":"play"})"));
+            socket.flush();
+        },
+        [&] {
+            QTest::mouseClick(&form, Qt::LeftButton, {}, background);
+            socket.abort();
+            socket.connectToHost(QHostAddress::LocalHost, page.port);
+            socket.waitForConnected(5000);
+        });
 }
 
 void benchPhoneCpu(TForm1 &form, int seconds, const CpuSampler &cpuPerSecond)

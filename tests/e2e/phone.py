@@ -11,7 +11,7 @@ import time
 import urllib.parse
 
 import harness
-from harness import Failure, log
+from harness import Failure
 from processes import run as run_tool
 
 MENU_ENTRY = "Télécommande par téléphone…"
@@ -32,24 +32,8 @@ def missing() -> list:
 
 
 def anywhere(app, role, name=None, timeout=harness.STEP_TIMEOUT):
-    """An accessible in any of the program's windows, depth first."""
-    def search():
-        stack = list(harness.children(app.accessible))
-        while stack:
-            node = stack.pop()
-            if node is None:
-                continue
-            try:
-                if node.getRole() == role and (name is None or node.name == name):
-                    return node
-                stack.extend(reversed(harness.children(node)))
-            except Exception:
-                continue  # a window that went away meanwhile
-        return None
-
-    return harness.wait_for(f"{getattr(role, 'value_nick', role)} {name!r}", search, timeout,
-                            detail=lambda: "the program's windows hold:\n"
-                            + harness.describe(app.accessible, limit=3))
+    """An accessible in any of the program's windows (the remote's is one of its own)."""
+    return app.find_anywhere(role, name, timeout)
 
 
 def click_middle(app, accessible) -> None:

@@ -146,6 +146,16 @@ class Heard:
         return path
 
 
+def check_silenced(heard: Heard, asked: int, within_ms: int, what: str) -> None:
+    """Nothing of the music is heard later than within_ms after the recording's position
+    `asked`, where `what` was asked for."""
+    heard.wait_recorded(asked + RATE * (within_ms + 300) // 1000)
+    last = heard.last_sound(asked)
+    if last and last[0] > asked + RATE * within_ms // 1000:
+        heard.keep()
+        raise Failure(f"the music was still heard {ms(last[0] - asked):.0f} ms after {what}")
+
+
 def describe_runs(found: list, limit: int = 8) -> str:
     parts = [f"{length} frames from index {index} at {ms(position):.0f} ms"
              for position, index, length in found[:limit]]

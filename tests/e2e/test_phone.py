@@ -146,11 +146,7 @@ def from_the_page(session, app, driver, url, temps, free, heard) -> None:
     asked = heard.now()
     go.click()
     harness.wait_for("the window to stop", lambda: not playing.is_playing(temps))
-    heard.wait_recorded(asked + RATE * (STOP_WITHIN_MS + 300) // 1000)
-    last = heard.last_sound(asked)
-    if last and last[0] > asked + RATE * STOP_WITHIN_MS // 1000:
-        heard.keep()
-        raise Failure(f"the music was still heard {ms(last[0] - asked):.0f} ms after Stop")
+    playing.check_silenced(heard, asked, STOP_WITHIN_MS, "Stop on the page")
 
     # "Oublier" cuts the page off: back to the pairing page, its cookie refused.
     cookie = phone.session_cookie(driver)

@@ -86,12 +86,7 @@ def from_afar(session, app, frames: int) -> None:
     asked = heard.now()
     remote.playerctl("play-pause")
     harness.wait_for("the window to stop", lambda: not playing.is_playing(temps))
-    heard.wait_recorded(asked + RATE * (WITHIN_MS + 300) // 1000)
-    last = heard.last_sound(asked)
-    if last and last[0] > asked + RATE * WITHIN_MS // 1000:
-        heard.keep()
-        raise Failure(f"the music was still heard {ms(last[0] - asked):.0f} ms after the "
-                      "second play-pause")
+    playing.check_silenced(heard, asked, WITHIN_MS, "the second play-pause")
     if remote.playerctl("status") != "Stopped":
         raise Failure("the player does not read as stopped after the second play-pause")
 
