@@ -146,6 +146,18 @@ class Heard:
         return path
 
 
+def wait_heard_from(heard: Heard, asked: int, frame: int, what: str, where: str) -> tuple:
+    """Waits for the sound that `what`, asked at the recording's position `asked`, brought;
+    logs how soon it came and checks that it began at `frame` (`where` names that place),
+    less the first frames a new stream may miss. Returns (position, first index heard)."""
+    began, first = heard.wait_sound(asked, f"the music after {what}")
+    log(f"{what} to sound: {ms(began - asked):.0f} ms, from frame {first} ({where} is {frame})")
+    if not frame <= first <= frame + MISSED_FRAMES:
+        heard.keep()
+        raise Failure(f"{what} began at frame {first}, not at {where} {frame}")
+    return began, first
+
+
 def check_silenced(heard: Heard, asked: int, within_ms: int, what: str) -> None:
     """Nothing of the music is heard later than within_ms after the recording's position
     `asked`, where `what` was asked for."""

@@ -21,7 +21,7 @@ import harness  # noqa: E402
 import phone  # noqa: E402
 import playing  # noqa: E402
 from harness import Failure, Unavailable, log  # noqa: E402
-from playing import RATE, ms  # noqa: E402
+from playing import RATE  # noqa: E402
 
 SECONDS = 30.0
 SCREEN = (1280, 800)
@@ -102,12 +102,8 @@ def from_the_page(session, app, driver, url, temps, free, heard) -> None:
     start = int(START_S * RATE)
     asked = heard.now()
     go.click()
-    began, first = heard.wait_sound(asked, "the music after GO on the page")
-    log(f"GO on the page to sound: {ms(began - asked):.0f} ms, from frame {first} (the start "
-        f"time's is {start})")
-    if not start <= first <= start + playing.MISSED_FRAMES:
-        heard.keep()
-        raise Failure(f"GO began at frame {first}, not at the start time's {start}")
+    _, first = playing.wait_heard_from(heard, asked, start, "GO on the page",
+                                       "the start time's")
     harness.wait_for("the window to play", lambda: playing.is_playing(temps))
     phone.wait_page(driver, "the page to show the item playing",
                     lambda s: s["playing"] and s["current"] == 0)
@@ -130,10 +126,8 @@ def from_the_page(session, app, driver, url, temps, free, heard) -> None:
     phone.wait_page(driver, "the first item on standby again", lambda s: s["standby"] == 0)
     asked = heard.now()
     go.click()
-    _, first = heard.wait_sound(asked, "the music after the second GO")
-    if not start <= first <= start + playing.MISSED_FRAMES:
-        heard.keep()
-        raise Failure(f"the second GO began at frame {first}, not at {start}")
+    _, first = playing.wait_heard_from(heard, asked, start, "the second GO",
+                                       "the start time's")
     harness.wait_for("the window to play", lambda: playing.is_playing(temps))
     phone.wait_page(driver, "the page to show it playing", lambda s: s["playing"])
 
