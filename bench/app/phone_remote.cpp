@@ -106,35 +106,46 @@ void benchPhoneGo(TForm1 &form, QPoint background, Monitor &monitor, int rounds)
 void benchPhoneCpu(TForm1 &form, int seconds, const CpuSampler &cpuPerSecond)
 {
     PhoneOn on(form);
-    form.FormClick(&form);
-    const auto off = cpuPerSecond(seconds, [] { return Unit1::Joue; });
-    form.FormClick(&form);
-
-    on.phone.setOn(true);
-    const Page page = pair(on.phone);
-    QProcess reader;
     const QString script = QStringLiteral(
         "import socket,sys\n"
         "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"
         "s.sendall(('GET /api/events HTTP/1.1\\r\\nHost: 127.0.0.1:%s\\r\\nCookie: %s\\r\\n\\r\\n'"
         "%(sys.argv[1],sys.argv[2])).encode())\n"
         "while s.recv(65536): pass\n");
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), script, QString::number(page.port),
-                  QString::fromLatin1(page.cookie)});
-    reader.waitForStarted(5000);
-    spin(500);
-    const bool connected = !page.cookie.isEmpty() && reader.state() == QProcess::Running;
-    form.FormClick(&form);
-    const auto phone = cpuPerSecond(seconds, [&] { return Unit1::Joue && connected; });
-    form.FormClick(&form);
-    reader.kill();
-    reader.waitForFinished(5000);
+    // A second with the remote off and a second with a phone connected in turn, each pair in a
+    // play of its own, so that a drift of the machine weighs on both alike.
+    std::vector<double> off, phone;
+    for (int span = 0; span < seconds; ++span) {
+        on.phone.setOn(false);
+        form.FormClick(&form);
+        spin(200);
+        for (double sample : cpuPerSecond(1, [] { return Unit1::Joue; }))
+            off.push_back(sample);
+
+        on.phone.setOn(true);
+        const Page page = pair(on.phone);
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), script, QString::number(page.port),
+                      QString::fromLatin1(page.cookie)});
+        reader.waitForStarted(5000);
+        const bool connected = !page.cookie.isEmpty()
+            && spinUntil(5000, [&] { return on.phone.phones().size() == 1; });
+        spin(200);
+        for (double sample : cpuPerSecond(1, [&] { return Unit1::Joue && connected; }))
+            phone.push_back(sample);
+        reader.kill();
+        reader.waitForFinished(5000);
+        if (Unit1::Joue)
+            form.FormClick(&form);
+    }
+    on.phone.setOn(false);
 
     const Figure c = meanOf(phone, seconds), d = meanOf(off, seconds);
-    std::printf("CPU per second while playing, mean of %d one-second spans: a phone connected "
-                "%.2f ms (%d spans), the remote off %.2f ms (%d spans)\n",
-                seconds, c.value, c.samples, d.value, d.samples);
+    std::printf("CPU per second while playing, mean of %d one-second spans taken in turn: a phone "
+                "connected %.2f ms (%d spans: %s), the remote off %.2f ms (%d spans: %s)\n",
+                seconds, c.value, c.samples, listed(phone).c_str(), d.value, d.samples,
+                listed(off).c_str());
     tableRow("phone: CPU per second while playing, a phone connected", c, "ms",
              "the same, the remote off", d, Aim::RatioAtMost, 1.2);
 }
