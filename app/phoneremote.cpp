@@ -34,6 +34,7 @@ PhoneRemote::PhoneRemote(TForm1 &form, Mpris::PlayerState &player, QObject *pare
     , m_form(form)
     , m_player(player)
     , m_network(std::make_unique<Phone::LocalNetwork>())
+    , m_readNetwork(&Phone::LocalNetwork::current)
 {
     // The entry sits in the music list's menu: a click on the window's background stays play
     // and stop.
@@ -101,7 +102,7 @@ void PhoneRemote::start()
     connect(m_server.get(), &Phone::Server::requested, this, &PhoneRemote::handle);
     connect(m_server.get(), &Phone::Server::paired, this, &PhoneRemote::changed);
     m_announcement = std::make_unique<Phone::Announcement>(m_server->port());
-    *m_network = Phone::LocalNetwork::current();
+    *m_network = m_readNetwork();
     m_networkNotice.clear();
     m_hostName.clear();
     m_server->setNetwork(*m_network, m_hostName);
@@ -164,6 +165,13 @@ void PhoneRemote::forgetAll()
     Q_EMIT changed();
 }
 
+void PhoneRemote::setNetworkReader(std::function<Phone::LocalNetwork()> read)
+{
+    m_readNetwork = std::move(read);
+    m_checks = 0;
+    refreshNetwork();
+}
+
 void PhoneRemote::showWindow()
 {
     if (!m_window)
@@ -178,7 +186,7 @@ void PhoneRemote::refreshNetwork()
     if (!m_server)
         return;
     const bool scan = m_checks++ % 10 == 0;
-    const Phone::LocalNetwork now = scan ? Phone::LocalNetwork::current() : *m_network;
+    const Phone::LocalNetwork now = scan ? m_readNetwork() : *m_network;
     const QByteArray name = m_announcement ? m_announcement->hostName() : QByteArray();
     const QString announced = m_announcement ? m_announcement->problem() : QString();
     bool tell = false;

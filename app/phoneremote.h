@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,9 @@ public:
     void forgetAll();
 
     void showWindow();
+    // How the machine's networks are read (the interfaces, unless a test says otherwise); read
+    // again at once.
+    void setNetworkReader(std::function<Phone::LocalNetwork()> read);
 
 Q_SIGNALS:
     // On or off, the address, the message or the phones changed.
@@ -75,6 +79,7 @@ private:
     std::optional<Phone::PageState> m_pushed; // what the page was last sent
     QTimer m_networkCheck;
     int m_checks = 0;
+    std::function<Phone::LocalNetwork()> m_readNetwork;
     QTimer m_heartbeat;
     QPointer<PhoneWindow> m_window;
 };

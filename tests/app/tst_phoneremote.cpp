@@ -8,9 +8,11 @@
 #include <app/remotecontrol.h>
 #include <app/unit1.h>
 #include <httpclient.h>
+#include <phone/network.h>
 
 #include <QDir>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -93,6 +95,38 @@ private Q_SLOTS:
                                                             "sur le port ")
                                                  .arg(other.serverPort())),
                  qPrintable(phone->message()));
+    }
+
+    // No network, a network found, an address that changes: said in the window, and the code
+    // follows the address.
+    void networkChangesAreSaid()
+    {
+        Phone::LocalNetwork network; // outlives the remote that reads it
+        const auto phone = remote();
+        phone->setOn(true);
+        QSignalSpy changed(phone.get(), &PhoneRemote::changed);
+        phone->setNetworkReader([&network] { return network; });
+        const QString none = QStringLiteral("Aucun réseau : un téléphone ne peut pas joindre cet "
+                                            "ordinateur. Reliez-le au Wi-Fi de la salle.");
+        QVERIFY(phone->message().contains(none));
+        QVERIFY(phone->pairingUrl().startsWith(QStringLiteral("http://127.0.0.1:")));
+
+        network.addresses = {QHostAddress(QStringLiteral("192.168.1.10"))};
+        network.subnets = {{QHostAddress(QStringLiteral("192.168.1.10")), 24}};
+        changed.clear();
+        phone->setNetworkReader([&network] { return network; });
+        QVERIFY(!phone->message().contains(none));
+        QVERIFY(phone->pairingUrl().startsWith(QStringLiteral("http://192.168.1.10:")));
+        QVERIFY(!changed.isEmpty());
+
+        network.addresses = {QHostAddress(QStringLiteral("10.0.0.7"))};
+        network.subnets = {{QHostAddress(QStringLiteral("10.0.0.7")), 8}};
+        phone->setNetworkReader([&network] { return network; });
+        QVERIFY2(phone->message().contains(QStringLiteral(
+                     "L'adresse de cet ordinateur sur le réseau a changé : scannez le nouveau "
+                     "code.")),
+                 qPrintable(phone->message()));
+        QVERIFY(phone->pairingUrl().startsWith(QStringLiteral("http://10.0.0.7:")));
     }
 
     // GO on the page is a click on the background; the page is told at once.
