@@ -111,7 +111,7 @@ QString whyNoFile(const QByteArray &path)
                                : Toolkit::frenchCause(errno, Toolkit::Access::Read);
     if (S_ISDIR(info.st_mode))
         return QStringLiteral("c'est un dossier");
-    if (!choiceFor(path))
+    if (!path.endsWith(".wav"))
         return QStringLiteral("son nom ne finit pas par « .wav »");
     return QString();
 }
@@ -120,6 +120,9 @@ QString whyUnplayable(const QByteArray &path, int *lengthMs)
 {
     if (QString why = whyNoFile(path); !why.isEmpty())
         return why;
+    if (!choiceFor(path))
+        return QStringLiteral("la fenêtre ne peut pas choisir ce fichier : son nom ne suit pas "
+                              "celui d'une musique et de sa variante");
     Audio::WavDecoder decoder;
     try {
         decoder.open(path);

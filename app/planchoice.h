@@ -25,10 +25,10 @@ QByteArray pathFromHere(const QByteArray &path, const QByteArray &workingFolder)
 std::optional<PlanChoice> choiceFor(const QByteArray &path);
 
 // Why no file at path can play, in French ("fichier introuvable", "c'est un dossier" ...),
-// from its name and its entry alone; empty when it may.
+// from its name and its entry alone (one stat); empty when it may.
 QString whyNoFile(const QByteArray &path);
-// The same, and then why the file does not play (not a WAV file ...); empty when it is a WAV
-// file that opens. lengthMs receives its length when it opens.
+// The same, and then why the window cannot choose it or it does not play (not a WAV file ...);
+// empty when it is a WAV file that opens. lengthMs receives its length when it opens.
 QString whyUnplayable(const QByteArray &path, int *lengthMs = nullptr);
 
 // Shows choice in the window exactly as choosing it by hand does: the folder in the tree (when

@@ -237,6 +237,8 @@ void PlanEditor::updateRow(int row)
         state = QStringLiteral("en attente");
     if (m_run.played(row) && runner.playing() != row)
         state = state.isEmpty() ? QStringLiteral("joué") : QStringLiteral("joué, ") + state;
+    for (const QString &note : m_run.notes(row))
+        state += (state.isEmpty() ? QString() : QStringLiteral(" ; ")) + note;
     set(State, state);
 }
 

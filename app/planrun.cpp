@@ -8,6 +8,7 @@
 
 #include <audio/mediaplayer.h>
 #include <library/naming.h>
+#include <toolkit/announcer.h>
 #include <toolkit/guard.h>
 #include <toolkit/label.h>
 #include <toolkit/progressbar.h>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QShortcut>
 #include <QTimer>
 
@@ -39,7 +41,9 @@ QString clockText(int ms)
 PlanRun::PlanRun(TForm1 &form)
     : QObject(&form)
     , m_form(form)
+    , m_announcer(new Toolkit::TAnnouncer(&form))
 {
+    m_announcer->setObjectName(QStringLiteral("AnnoncePlan"));
     m_clock.start();
     connect(&form, &TForm1::GoAsked, this, &PlanRun::goAsked, Qt::DirectConnection);
     connect(&form, &TForm1::PlayStarted, this, &PlanRun::playStarted);
@@ -48,8 +52,12 @@ PlanRun::PlanRun(TForm1 &form)
     connect(&form, &TForm1::Changed, this, &PlanRun::windowChanged);
 
     form.VariantsMenu->addEntry(QStringLiteral("Ajouter au programme"), [this] {
-        if (addChosen())
-            showEditor();
+        const bool added = addChosen();
+        showEditor();
+        if (!added)
+            m_editor->status->setText(
+                QStringLiteral("Rien n'a été ajouté : un exercice du programme joue ; ajoutez la "
+                               "variante une fois qu'il s'est arrêté."));
     });
     form.VariantsMenu->addEntry(QStringLiteral("Programme du cours…"), [this] { showEditor(); });
     form.MusicsMenu->addEntry(QStringLiteral("Programme du cours…"), [this] { showEditor(); });
@@ -97,6 +105,13 @@ QString PlanRun::itemTitle(int index) const
         return itemLine(index);
     return itemLine(index) + QStringLiteral(" — ")
         + Toolkit::decodeText(musicTitle(choice->music, choice->variant));
+}
+
+QStringList PlanRun::notes(int index) const
+{
+    if (index < 0 || index >= m_lengths.size() || m_lengths[index] < 0)
+        return {};
+    return playbackOf(index).warnings;
 }
 
 bool PlanRun::standbyShown() const
@@ -257,6 +272,9 @@ void PlanRun::showStandby()
         applyStandbyPoints();
     }
     updateLine();
+    // What a sighted teacher reads on the line when the standby moves, once.
+    if (m_line != m_announced)
+        m_announcer->announce(m_announced = m_line);
     Q_EMIT changed();
 }
 
@@ -389,6 +407,9 @@ void PlanRun::updateLine()
         text = itemLine(m_runner.standby());
     else
         text = QStringLiteral("Choix à la main ; en attente : ") + itemLine(m_runner.standby());
+    if (const int item = planPlaying() ? m_runner.playing() : m_runner.standby();
+        item >= 0 && !notes(item).isEmpty())
+        text += QStringLiteral(" (") + notes(item).join(QLatin1Char(' ')) + QLatin1Char(')');
     if (!m_skipped.isEmpty())
         text += QStringLiteral(" (") + m_skipped + QLatin1Char(')');
     m_line = text;

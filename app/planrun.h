@@ -14,6 +14,9 @@
 class PlanEditor;
 class QShortcut;
 class TForm1;
+namespace Toolkit {
+class TAnnouncer;
+}
 
 // The lesson plan open in the window, and its run: the item on standby shown in the window as
 // a choice by hand shows it, GO (what starts a play) playing it from its start time, the next
@@ -52,6 +55,9 @@ public:
     int revision() const { return m_revision; }
     // Why an item cannot play, in French; empty when it can (as far as known yet).
     QString problem(int index) const { return m_problems.value(index); }
+    // What a rule made of the item's times once its music's length was read (a start beyond
+    // the end ...), in French; empty when nothing or while the length is not known.
+    QStringList notes(int index) const;
     // "3/12 Pliés", and with the music as a remote shows it: "3/12 Pliés — Valse lente 90".
     QString itemLine(int index) const;
     QString itemTitle(int index) const;
@@ -153,5 +159,7 @@ private:
     bool m_cutting = false; // this stops a play itself and tells the runner on its own
     bool m_stopping = false; // the stop at a stop time is on its way
     QList<QShortcut *> m_keys; // Page Down and Page Up, only while a plan is open
+    Toolkit::TAnnouncer *m_announcer; // says each new standby item to screen readers
+    QString m_announced;
     QPointer<PlanEditor> m_editor;
 };

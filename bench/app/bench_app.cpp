@@ -4,8 +4,9 @@
 // real 100 ms timer and its real audio output on the server's default sink; the reference is
 // the media player alone, on the same sink, the same file, in the same run.
 //
-//   bench_app [ticks|click|remote|phone]...   (default: all four)
+//   bench_app [ticks|click|remote|plan|phone]...   (default: all five)
 //   VELMARO_BENCH_SECONDS sets each span of ticks (default 10 s)
+#include "app/helpers.h"
 #include "app/unit1.h"
 #include "audio/mediaplayer.h"
 #include "audio/shutdown.h"
@@ -13,6 +14,7 @@
 #include "toolkit/edit.h"
 
 #include "phone_remote.h"
+#include "plan_bench.h"
 #include "remote_click.h"
 
 #include "fixture.h"
@@ -66,6 +68,7 @@ std::unique_ptr<TForm1> openWindow()
     Unit1::resetState();
     resetCueCursor();
     auto form = std::make_unique<TForm1>();
+    attachHelpers(*form);
     form->showMaximisedOnScreen();
     if (!QTest::qWaitForWindowExposed(form.get()))
         std::printf("the window was never exposed\n");
@@ -181,6 +184,19 @@ void benchRemote()
     form.reset();
 }
 
+// A lesson plan: GO on its item against a click by hand, and opening one of 1,000 items.
+void benchPlan()
+{
+    Monitor monitor(Monitor::defaultSink());
+    if (!monitor.waitForSound())
+        std::printf("plan: the monitor recorded nothing\n");
+    auto form = openWindow();
+    benchPlanGo(*form, backgroundPoint(*form), monitor, Rounds, Folder + Music + ".wav");
+    benchPlanOpen(*form, Folder + Music + ".wav");
+    Audio::shutdownAudio();
+    form.reset();
+}
+
 // GO from the phone's page, and the CPU of a phone connected, against the window alone.
 void benchPhoneRemote(int seconds)
 {
@@ -220,7 +236,7 @@ int main(int argc, char **argv)
 
     QStringList what = app.arguments().mid(1);
     if (what.isEmpty())
-        what = {"ticks", "click", "remote", "phone"};
+        what = {"ticks", "click", "remote", "plan", "phone"};
     for (const QString &w : what) {
         if (w == "ticks")
             benchTicks(seconds);
@@ -228,6 +244,8 @@ int main(int argc, char **argv)
             benchClick();
         else if (w == "remote")
             benchRemote();
+        else if (w == "plan")
+            benchPlan();
         else if (w == "phone")
             benchPhoneRemote(seconds);
         std::fflush(stdout);

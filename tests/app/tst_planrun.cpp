@@ -76,6 +76,19 @@ void tickToTheEnd(PlayFixture &f)
     QCoreApplication::processEvents();
 }
 
+// What the plan's announcer said, one text each time it appeared.
+struct Said : QObject
+{
+    explicit Said(QWidget *announcer) { announcer->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            texts << static_cast<QWidget *>(watched)->accessibleName();
+        return false;
+    }
+    QStringList texts;
+};
+
 } // namespace
 
 class tst_PlanRun : public QObject
@@ -88,10 +101,12 @@ private Q_SLOTS:
     void pageKeys_data();
     void pageKeys();
     void nextAndPrevious();
+    void announcesEachStandby();
     void choiceByHand();
     void goGuard();
     void unplayable_data();
     void unplayable();
+    void timesBeyondTheMusic();
     void settingsSurviveSaveAndReopen();
     void changedOnDiskOrFailedSave();
     void addChosenWithItsStartPoint();
@@ -254,6 +269,23 @@ void tst_PlanRun::nextAndPrevious()
     QCOMPARE(w.MediaPlayer->Position(), 54000);
 }
 
+// A screen reader hears each new standby item once, and the end of the plan.
+void tst_PlanRun::announcesEachStandby()
+{
+    PlayFixture f(Library, Length);
+    Said said(f.form->findChild<QWidget *>(QStringLiteral("AnnoncePlan")));
+    openPlan(f, Monday);
+    PlanRun &plan = planOf(f);
+    plan.next();
+    plan.next();
+    plan.next();
+    f.form->FormClick(f.form.get());
+    f.form->FormClick(f.form.get());
+    QCoreApplication::processEvents();
+    QCOMPARE(said.texts,
+             (QStringList{"1/3 Pliés", "2/3 Tendus", "3/3 Grand allegro", "Programme terminé"}));
+}
+
 // A choice by hand while a plan is open plays as always and is not counted; the first Next
 // brings the standby item back where it was, the second moves it.
 void tst_PlanRun::choiceByHand()
@@ -336,6 +368,23 @@ void tst_PlanRun::unplayable()
     QCOMPARE(w.Label_Programme->Caption(),
              QStringLiteral("3/3 Frappés (2/3 Tendus passé : %1)").arg(why));
     QCOMPARE(shown(w)[1], QStringLiteral("Marche"));
+}
+
+// Times beyond the music's end are taken by a rule, which the plan's line states.
+void tst_PlanRun::timesBeyondTheMusic()
+{
+    PlayFixture f(Library, Length);
+    openPlan(f,
+             "#EXTM3U\n#EXTINF:60,Pliés\n#EXTVLCOPT:start-time=70\n"
+             "#EXTVLCOPT:stop-time=80\n../Valses/Valse lente.wav\n");
+    TForm1 &w = *f.form;
+    QCOMPARE(w.Label_Programme->Caption(),
+             QStringLiteral("1/1 Pliés (Le début (70 s) est après la fin de la musique (60 s) : "
+                            "le morceau part du début. L'arrêt (80 s) est après la fin de la "
+                            "musique (60 s) : le morceau joue jusqu'à la fin.)"));
+    QCOMPARE(w.ButtonDebut->text(), QStringLiteral("Début"));
+    w.FormClick(&w);
+    QCOMPARE(w.MediaPlayer->Position(), 0);
 }
 
 // Every setting of a plan and the lines another player wrote survive a save and a reopen; a

@@ -47,6 +47,7 @@ private slots:
     void installed_data();
     void installed();
     void entryStartsTheLauncherWithTheAppIcon();
+    void entryOpensLessonPlans();
     void validates_data();
     void validates();
 
@@ -114,6 +115,17 @@ void tst_DesktopFiles::entryStartsTheLauncherWithTheAppIcon()
     QCOMPARE(exec.section(QLatin1Char(' '), 0, 0), QStringLiteral("velmaro-launcher"));
     QVERIFY(QFileInfo(m_tree.path(bindir + QStringLiteral("/velmaro-launcher"))).isExecutable());
     QCOMPARE(desktopValue(entry, QStringLiteral("Icon")), appId);
+}
+
+// The file manager offers the program for M3U playlists (lesson plans) and hands it the file.
+void tst_DesktopFiles::entryOpensLessonPlans()
+{
+    const QString entry = m_tree.path(desktopEntry());
+    QCOMPARE(desktopValue(entry, QStringLiteral("Exec")), QStringLiteral("velmaro-launcher %f"));
+    const QStringList types =
+        desktopValue(entry, QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const char *type : {"audio/x-mpegurl", "audio/mpegurl", "application/vnd.apple.mpegurl"})
+        QVERIFY2(types.contains(QLatin1String(type)), type);
 }
 
 void tst_DesktopFiles::validates_data()

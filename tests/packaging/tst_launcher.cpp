@@ -28,6 +28,7 @@ private slots:
     void initTestCase();
     void startsInTheMusicFolder_data();
     void startsInTheMusicFolder();
+    void planNamedFromWhereItStarted();
 
 private:
     InstalledDesktop m_tree;
@@ -149,6 +150,34 @@ void tst_Launcher::startsInTheMusicFolder()
         QFileInfo(root + QLatin1Char('/') + QFile::decodeName(expected)).canonicalFilePath();
     QCOMPARE(said.value(0), folder);
     QCOMPARE(said.mid(1, said.size() - 2), arguments);
+}
+
+// A plan named relative to where the launcher was started still names it from the music folder;
+// options and names of no file go on as they are.
+void tst_Launcher::planNamedFromWhereItStarted()
+{
+    TreeFixture tree({"home/Musique/", "start/"});
+    QVERIFY(tree.isValid());
+    tree.add("start/lundi.m3u8", "#EXTM3U\n");
+    const QString root = QFile::decodeName(tree.root());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(root + QStringLiteral("/start"));
+    run.start(m_launcher,
+              {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+               QStringLiteral("lundi.m3u8"), QStringLiteral("absent.m3u8")});
+    QVERIFY(run.waitForFinished(30000));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+             run.readAllStandardError().constData());
+    const QStringList said =
+        QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QString start = QFileInfo(root + QStringLiteral("/start")).canonicalFilePath();
+    QCOMPARE(said.mid(1, said.size() - 2),
+             (QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                          start + QStringLiteral("/lundi.m3u8"), QStringLiteral("absent.m3u8")}));
 }
 
 QTEST_GUILESS_MAIN(tst_Launcher)
