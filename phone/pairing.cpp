@@ -143,9 +143,12 @@ void Pairing::forgetAll()
 QList<SessionInfo> Pairing::sessions() const
 {
     const QMutexLocker lock(&m_mutex);
+    const qint64 now = m_clock();
     QList<SessionInfo> list;
-    for (const Session &s : m_sessions)
-        list.append(s.info);
+    for (const Session &s : m_sessions) {
+        if (now - s.lastSeenMs <= m_rules.sessionIdleMs)
+            list.append(s.info);
+    }
     std::sort(list.begin(), list.end(),
               [](const SessionInfo &a, const SessionInfo &b) { return a.number < b.number; });
     return list;

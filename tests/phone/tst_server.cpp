@@ -268,6 +268,7 @@ private Q_SLOTS:
         const QByteArray play = jsonPost("/api/action", R"({"action":"play"})", cookie);
         QCOMPARE(exchange(m_server->port(), play).status, 202);
         m_now += IdleMs + 1;
+        QVERIFY(m_server->sessions().isEmpty());
         QCOMPARE(exchange(m_server->port(), play).status, 401);
         QCOMPARE(exchange(m_server->port(), get("/remote.js", cookie)).status, 401);
     }
