@@ -17,9 +17,11 @@ void addPlan(const PlanRun *plan, Phone::PageState &state)
     state.standby = plan->standbyShown() || state.current >= 0 ? runner.standby() : -1;
     const int item = state.current >= 0 ? state.current : state.standby;
     if (item >= 0) {
-        // The plan's place and exercise, then the music, as the desktop's remotes show it.
+        // The plan's place and exercise as the label, the music beneath it.
         state.label = plan->itemLine(item);
-        state.item = plan->itemTitle(item);
+        const QString title = plan->itemTitle(item);
+        const QString prefix = state.label + QStringLiteral(" — ");
+        state.item = title.startsWith(prefix) ? title.mid(prefix.size()) : title;
     }
     if (const int left = plan->timeLeftMs(); left >= 0)
         state.leftS = (left + 999) / 1000;

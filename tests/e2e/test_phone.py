@@ -86,6 +86,9 @@ def from_the_phone(session, app) -> None:
         if ([i["label"] for i in state["items"]] != ITEMS or state["label"] != ITEMS[0]
                 or state["planName"] != "Cours du jeudi" or state["heading"] != "En attente"):
             raise Failure(f"the page shows {state}")
+        # What the phone shows, kept with the session's files.
+        driver.set_window_size(412, 915)
+        driver.save_screenshot(os.path.join(session.dir, "page.png"))
         from_the_page(session, app, driver, url, temps, free, heard)
     finally:
         driver.quit()
