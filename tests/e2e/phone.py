@@ -157,6 +157,17 @@ class Raw:
         return self.post("/api/action", body, headers)
 
 
+def cut_connections(url: str) -> str:
+    """Ends every established TCP connection to the page's port on this machine at once, as a
+    Wi-Fi that drops does (ss -K: the kernel's socket destroy). Returns why it could not, or ""."""
+    if os.geteuid() != 0 or shutil.which("ss") is None:
+        return "cutting connections needs root and ss"
+    port = urllib.parse.urlsplit(url).port
+    result = subprocess.run(["ss", "-K", "-t", f"( dport = :{port} or sport = :{port} )"],
+                            capture_output=True, text=True, timeout=harness.STEP_TIMEOUT)
+    return "" if result.returncode == 0 else "ss -K failed: " + result.stderr.strip()
+
+
 def session_cookie(driver) -> str:
     """The page's session cookie as name=value (WebDriver sees HttpOnly cookies)."""
     for cookie in driver.get_cookies():

@@ -134,6 +134,8 @@ def from_the_page(session, app, driver, url, temps, free, heard) -> None:
     harness.wait_for("the window to play", lambda: playing.is_playing(temps))
     phone.wait_page(driver, "the page to show it playing", lambda s: s["playing"])
 
+    wifi_drops(driver, url)
+
     hostile(driver, url, heard, first)
     if not playing.is_playing(temps):
         raise Failure("the window stopped playing during the hostile requests")
@@ -161,6 +163,30 @@ def from_the_page(session, app, driver, url, temps, free, heard) -> None:
     if status != 401:
         raise Failure(f"a forgotten phone's request got {status}")
     phone.anywhere(app, pyatspi.ROLE_LABEL, "Aucun téléphone appairé.")
+
+
+def wifi_drops(driver, url) -> None:
+    """The Wi-Fi drops (the browser offline, its connections cut) and comes back: the page
+    says it is not connected, then connects again by itself and follows the window."""
+    from selenium.webdriver.common.by import By
+
+    connection = driver.find_element(By.ID, "connection")
+    driver.set_network_conditions(offline=True, latency=0, download_throughput=-1,
+                                  upload_throughput=-1)
+    why = phone.cut_connections(url)
+    if why:
+        log(f"the dropped Wi-Fi is left out: {why}")
+    else:
+        harness.wait_for("the page to say it is not connected",
+                         lambda: connection.text == "Non connecté : reconnexion…",
+                         detail=lambda: f"it says {connection.text!r}")
+    driver.set_network_conditions(offline=False, latency=0, download_throughput=-1,
+                                  upload_throughput=-1)
+    harness.wait_for("the page to connect again", lambda: connection.text == "Connecté",
+                     detail=lambda: f"it says {connection.text!r}")
+    _, at = phone.page_state(driver)
+    phone.wait_page(driver, "the page to follow the window again",
+                    lambda s: phone.page_state(driver)[1] > at)
 
 
 def hostile(driver, url, heard, first) -> None:
