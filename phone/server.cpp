@@ -285,7 +285,9 @@ MHD_Result Server::Impl::first(MHD_Connection *connection, Request &request, con
         return refuse(connection, MHD_HTTP_MISDIRECTED_REQUEST);
     }
     const QByteArray verb(method);
-    if (verb == MHD_HTTP_METHOD_GET || verb == MHD_HTTP_METHOD_HEAD) {
+    // A push stream is only ever a GET: a HEAD would hold a stream open with nothing to read.
+    if (verb == MHD_HTTP_METHOD_GET
+        || (verb == MHD_HTTP_METHOD_HEAD && request.path != "/api/events")) {
         request.answered = true;
         return get(connection, request);
     }

@@ -221,6 +221,10 @@ private Q_SLOTS:
             << QByteArray("DELETE / HTTP/1.1\r\nHost: {HOST}\r\nCookie: {COOKIE}\r\n"
                           "Connection: close\r\n\r\n")
             << 405;
+        QTest::newRow("push asked by HEAD")
+            << QByteArray("HEAD /api/events HTTP/1.1\r\nHost: {HOST}\r\nCookie: {COOKIE}\r\n"
+                          "Connection: close\r\n\r\n")
+            << 405;
         QTest::newRow("push from another origin") << QByteArray(
             "GET /api/events HTTP/1.1\r\nHost: {HOST}\r\nOrigin: http://evil.example\r\n"
             "Cookie: {COOKIE}\r\nConnection: close\r\n\r\n")
@@ -246,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(reply.status, status);
         checkSecurityHeaders(reply);
         QVERIFY(reply.header("set-cookie").isEmpty());
-        QCOMPARE(reply.body, QByteArray("Refusé\n"));
+        QCOMPARE(reply.body, request.startsWith("HEAD ") ? QByteArray() : QByteArray("Refusé\n"));
         // Anything the server handed on would be queued by now.
         QCoreApplication::processEvents();
         QCOMPARE(requested.size(), 0);
