@@ -253,16 +253,17 @@ void PlanRun::showStandby()
         return;
     }
     QStringList passed;
-    m_runner.skipUnplayable([this, &passed](int index) {
+    int playable = -1; // the item found playable on the way
+    m_runner.skipUnplayable([this, &passed, &playable](int index) {
         if (checkPlayable(index))
-            return true;
+            return (playable = index), true;
         passed << QStringLiteral("%1 passé : %2").arg(itemLine(index), m_problems[index]);
         return false;
     });
     m_skipped = passed.join(QStringLiteral(" ; "));
     const int standby = m_runner.standby();
-    const std::optional<PlanChoice> choice =
-        standby >= 0 && checkPlayable(standby) ? choiceFor(m_files[standby]) : std::nullopt;
+    const bool canPlay = standby >= 0 && (standby == playable || checkPlayable(standby));
+    const std::optional<PlanChoice> choice = canPlay ? choiceFor(m_files[standby]) : std::nullopt;
     if (!choice) {
         m_shown.reset();
         m_form.MediaPlayer->setStopTime(-1, 0);
@@ -313,7 +314,7 @@ void PlanRun::goAsked(bool &allow)
         return;
     }
     // A file that went away since it came on standby: passed over, and nothing starts.
-    if (!Joue && standbyShown() && !checkPlayable(m_runner.standby())) {
+    if (!Joue && standbyShown() && !whyNoFile(m_files[m_runner.standby()]).isEmpty()) {
         allow = false;
         showStandby();
     }

@@ -104,6 +104,7 @@ private Q_SLOTS:
     void announcesEachStandby();
     void choiceByHand();
     void goGuard();
+    void fileGoneBeforeGo();
     void unplayable_data();
     void unplayable();
     void timesBeyondTheMusic();
@@ -328,6 +329,21 @@ void tst_PlanRun::goGuard()
     QCOMPARE(Joue, 1);
     w.FormClick(&w);
     QCOMPARE(Joue, 0);
+}
+
+// The standby item's file removed before a GO from a key: nothing starts, the item is passed
+// over with the reason, the next one comes on standby.
+void tst_PlanRun::fileGoneBeforeGo()
+{
+    PlayFixture f(Library, Length);
+    openPlan(f, Monday);
+    TForm1 &w = *f.form;
+    f.tree.remove("Valses/Valse lente_90.wav");
+    w.RemoteClick(&w);
+    QCOMPARE(Joue, 0);
+    QCOMPARE(planOf(f).runner().standby(), 1);
+    QCOMPARE(w.Label_Programme->Caption(),
+             QStringLiteral("2/3 Tendus (1/3 Pliés passé : fichier introuvable)"));
 }
 
 void tst_PlanRun::unplayable_data()
