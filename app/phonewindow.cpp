@@ -26,6 +26,8 @@ PhoneWindow::PhoneWindow(PhoneRemote &remote, QWidget *owner)
     setWindowTitle(tr("Télécommande par téléphone"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(this);
+    // As large as what it shows, whatever it shows: the code is never squeezed or covered.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_switch = new QCheckBox(tr("Activer la télécommande par téléphone"), this);
     layout->addWidget(m_switch);
     auto *help = new QLabel(tr("Scannez ce code avec l'appareil photo du téléphone, sur le même "
