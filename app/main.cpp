@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fontwarmup.h"
 #include "helpers.h"
+#include "phoneremote.h"
 #include "planrun.h"
 #include "remotecontrol.h"
 #include "unit1.h"
@@ -41,7 +42,10 @@ int main(int argc, char **argv)
                 Toolkit::showError(failed);
         });
     }
+    // The phone's page takes the same paths; it is off until the user turns it on.
+    auto phone = std::make_unique<PhoneRemote>(*Form1, remote->state());
     application.exec();
+    phone.reset();
     // Off the bus as soon as the window is closed.
     remote.reset();
     // Lets the audio device go while the event loop can still turn (see shutdownAudio).

@@ -39,6 +39,8 @@ packages=(
     librubberband-dev  # time-stretching of the speed variants
     libpulse-dev       # the audio server's own client library
     libfontconfig-dev  # reads the font configuration early, beside the display's set-up
+    libmicrohttpd-dev libavahi-client-dev  # the phone's page: its server and its announcement
+    libqrencode-dev    # the code a phone scans
     fonts-liberation fonts-dejavu-core
 )
 if [[ -n $test ]]; then
@@ -53,6 +55,9 @@ if [[ -n $test ]]; then
         playerctl  # drives the program over MPRIS as desktops do
         sox rubberband-cli  # measure what is heard; the command-line stretcher as yardstick
         orca speech-dispatcher espeak-ng  # the screen reader, heard as a blind teacher hears it
+        chromium chromium-driver python3-selenium  # a phone's browser on the page
+        zbar-tools  # reads the code in the window's picture
+        avahi-daemon avahi-utils  # the page's announcement, found with avahi-browse
     )
 fi
 if [[ -n $bench ]]; then
@@ -60,6 +65,7 @@ if [[ -n $bench ]]; then
         pulseaudio pulseaudio-utils xvfb xauth openbox xdotool x11-utils libx11-dev dbus
         qmmp  # a Qt audio player from Debian: the yardstick for CPU and memory while playing
         rubberband-cli playerctl sox
+        chromium chromium-driver python3-selenium zbar-tools  # a phone's browser on the page
     )
 fi
 if [[ -n $package ]]; then

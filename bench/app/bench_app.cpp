@@ -4,7 +4,7 @@
 // real 100 ms timer and its real audio output on the server's default sink; the reference is
 // the media player alone, on the same sink, the same file, in the same run.
 //
-//   bench_app [ticks|click|remote|plan]...   (default: all four)
+//   bench_app [ticks|click|remote|plan|phone]...   (default: all five)
 //   VELMARO_BENCH_SECONDS sets each span of ticks (default 10 s)
 #include "app/helpers.h"
 #include "app/unit1.h"
@@ -13,6 +13,7 @@
 #include "cues/cuecursor.h"
 #include "toolkit/edit.h"
 
+#include "phone_remote.h"
 #include "plan_bench.h"
 #include "remote_click.h"
 
@@ -196,6 +197,23 @@ void benchPlan()
     form.reset();
 }
 
+// GO from the phone's page, and the CPU of a phone connected, against the window alone.
+void benchPhoneRemote(int seconds)
+{
+    {
+        // No monitor yet: reading it would cost this process more than the window does.
+        auto form = openWindow();
+        benchPhoneCpu(*form, seconds, cpuPerSecond);
+    }
+    Monitor monitor(Monitor::defaultSink());
+    if (!monitor.waitForSound())
+        std::printf("phone: the monitor recorded nothing\n");
+    auto form = openWindow();
+    benchPhoneGo(*form, backgroundPoint(*form), monitor, Rounds);
+    Audio::shutdownAudio();
+    form.reset();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -218,7 +236,7 @@ int main(int argc, char **argv)
 
     QStringList what = app.arguments().mid(1);
     if (what.isEmpty())
-        what = {"ticks", "click", "remote", "plan"};
+        what = {"ticks", "click", "remote", "plan", "phone"};
     for (const QString &w : what) {
         if (w == "ticks")
             benchTicks(seconds);
@@ -228,6 +246,8 @@ int main(int argc, char **argv)
             benchRemote();
         else if (w == "plan")
             benchPlan();
+        else if (w == "phone")
+            benchPhoneRemote(seconds);
         std::fflush(stdout);
     }
     Audio::shutdownAudio();

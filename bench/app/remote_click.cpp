@@ -30,9 +30,20 @@ void benchRemoteClick(TForm1 &form, QPoint background, Monitor &monitor, int rou
         remote.busName(), Mpris::Service::ObjectPath,
         QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("PlayPause"));
 
-    std::vector<double> byBus, byClick;
+    // Sent, not waited for: the sound is what the caller is after.
+    benchAgainstClick(
+        form, background, monitor, published ? rounds : 0, "PlayPause over the bus",
+        "window: PlayPause over the bus to the first frame at the monitor",
+        [&] { client.send(playPause); }, [&] { client.send(playPause); });
+}
+
+void benchAgainstClick(TForm1 &form, QPoint background, Monitor &monitor, int rounds,
+                       const char *what, const char *row, const std::function<void()> &start,
+                       const std::function<void()> &stop)
+{
+    std::vector<double> byRequest, byClick;
     int missed = 0;
-    for (int round = 0; published && round < rounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         monitor.waitForQuiet();
         double t0 = nowMs();
         QTest::mouseClick(&form, Qt::LeftButton, {}, background);
@@ -43,20 +54,18 @@ void benchRemoteClick(TForm1 &form, QPoint background, Monitor &monitor, int rou
 
         monitor.waitForQuiet();
         t0 = nowMs();
-        // Sent, not waited for: the sound is what the caller is after.
-        client.send(playPause);
+        start();
         const auto heard = monitor.waitForFirstSound(t0);
         const bool started = Unit1::Joue;
         if (started && heard)
-            byBus.push_back(*heard);
-        client.send(playPause);
+            byRequest.push_back(*heard);
+        stop();
         missed += !started || !spinUntil(2000, [] { return !Unit1::Joue; });
     }
-    const Figure a = medianOf(byBus, rounds), b = medianOf(byClick, rounds);
-    std::printf("to the first frame at the monitor, median: PlayPause over the bus %.1f ms (%d of "
-                "%d rounds heard: %s; %d missed), click on the window %.1f ms (%d of %d: %s)\n",
-                a.value, a.samples, rounds, listed(byBus).c_str(), missed, b.value, b.samples,
-                rounds, listed(byClick).c_str());
-    tableRow("window: PlayPause over the bus to the first frame at the monitor", a, "ms",
-             "a click on the window's background", b, Aim::ExcessAtMost, 10.0);
+    const Figure a = medianOf(byRequest, rounds), b = medianOf(byClick, rounds);
+    std::printf("to the first frame at the monitor, median: %s %.1f ms (%d of %d rounds heard: "
+                "%s; %d missed), click on the window %.1f ms (%d of %d: %s)\n",
+                what, a.value, a.samples, rounds, listed(byRequest).c_str(), missed, b.value,
+                b.samples, rounds, listed(byClick).c_str());
+    tableRow(row, a, "ms", "a click on the window's background", b, Aim::ExcessAtMost, 10.0);
 }

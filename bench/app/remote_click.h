@@ -3,6 +3,8 @@
 
 #include <QPoint>
 
+#include <functional>
+
 class Monitor;
 class TForm1;
 
@@ -10,3 +12,9 @@ class TForm1;
 // play key, its sound menu or a phone send it) until the music's first frame is heard, against
 // a click on the window's background in the same rounds. Prints its row.
 void benchRemoteClick(TForm1 &form, QPoint background, Monitor &monitor, int rounds);
+
+// Rounds of a start from afar against a click on the window's background: start() asks for
+// the play (and returns at once), stop() ends it. Prints the medians as `what` and the row.
+void benchAgainstClick(TForm1 &form, QPoint background, Monitor &monitor, int rounds,
+                       const char *what, const char *row, const std::function<void()> &start,
+                       const std::function<void()> &stop);

@@ -146,6 +146,28 @@ class Heard:
         return path
 
 
+def wait_heard_from(heard: Heard, asked: int, frame: int, what: str, where: str) -> tuple:
+    """Waits for the sound that `what`, asked at the recording's position `asked`, brought;
+    logs how soon it came and checks that it began at `frame` (`where` names that place),
+    less the first frames a new stream may miss. Returns (position, first index heard)."""
+    began, first = heard.wait_sound(asked, f"the music after {what}")
+    log(f"{what} to sound: {ms(began - asked):.0f} ms, from frame {first} ({where} is {frame})")
+    if not frame <= first <= frame + MISSED_FRAMES:
+        heard.keep()
+        raise Failure(f"{what} began at frame {first}, not at {where} {frame}")
+    return began, first
+
+
+def check_silenced(heard: Heard, asked: int, within_ms: int, what: str) -> None:
+    """Nothing of the music is heard later than within_ms after the recording's position
+    `asked`, where `what` was asked for."""
+    heard.wait_recorded(asked + RATE * (within_ms + 300) // 1000)
+    last = heard.last_sound(asked)
+    if last and last[0] > asked + RATE * within_ms // 1000:
+        heard.keep()
+        raise Failure(f"the music was still heard {ms(last[0] - asked):.0f} ms after {what}")
+
+
 def describe_runs(found: list, limit: int = 8) -> str:
     parts = [f"{length} frames from index {index} at {ms(position):.0f} ms"
              for position, index, length in found[:limit]]

@@ -197,6 +197,28 @@ class App:
         return wait_for(f"{label} named {name!r}" if name is not None else label, search,
                         timeout, detail=lambda: "the window holds:\n" + describe(self.window))
 
+    def find_anywhere(self, role, name: Optional[str] = None, timeout: float = STEP_TIMEOUT):
+        """An accessible of any of the program's windows (menus and dialogs are windows of
+        their own), depth first, with that role and, when given, that name; waits for it."""
+
+        def search():
+            stack = list(children(self.accessible))
+            while stack:
+                node = stack.pop()
+                if node is None:
+                    continue
+                try:
+                    if node.getRole() == role and (name is None or node.name == name):
+                        return node
+                    stack.extend(reversed(children(node)))
+                except Exception:
+                    continue  # a window that went away meanwhile
+            return None
+
+        return wait_for(f"{getattr(role, 'value_nick', role)} {name!r}", search, timeout,
+                        detail=lambda: "the program's windows hold:\n"
+                        + describe(self.accessible, limit=3))
+
     @staticmethod
     def _wait_to_read(what: str, read: Callable[[], object], expected, timeout: float,
                       verb: str = "reads") -> None:

@@ -49,23 +49,7 @@ def write_tone(path: str, seconds: float) -> None:
 def anywhere(app, role, name=None, timeout=harness.STEP_TIMEOUT):
     """An accessible of any of the program's windows (menus and dialogs are windows of their
     own), depth first."""
-    def search():
-        stack = list(harness.children(app.accessible))
-        while stack:
-            node = stack.pop()
-            if node is None:
-                continue
-            try:
-                if node.getRole() == role and (name is None or node.name == name):
-                    return node
-                stack.extend(reversed(harness.children(node)))
-            except Exception:
-                continue  # a window that went away meanwhile
-        return None
-
-    return harness.wait_for(f"{getattr(role, 'value_nick', role)} {name!r}", search, timeout,
-                            detail=lambda: "the program's windows hold:\n"
-                            + harness.describe(app.accessible, limit=3))
+    return app.find_anywhere(role, name, timeout)
 
 
 def visible_windows(app) -> list:

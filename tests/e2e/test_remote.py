@@ -71,12 +71,8 @@ def from_afar(session, app, frames: int) -> None:
     heard = playing.Heard(session, "remote")
     asked = heard.now()
     remote.playerctl("play-pause")
-    began, first = heard.wait_sound(asked, "the music after play-pause")
-    log(f"play-pause to sound: {ms(began - asked):.0f} ms, from frame {first} (the start "
-        f"point's is {quarter})")
-    if not quarter <= first <= quarter + playing.MISSED_FRAMES:
-        heard.keep()
-        raise Failure(f"play-pause began at frame {first}, not at the start point's {quarter}")
+    _, first = playing.wait_heard_from(heard, asked, quarter, "play-pause",
+                                       "the start point's")
     harness.wait_for("the window to play", lambda: playing.is_playing(temps))
     if remote.playerctl("status") != "Playing":
         raise Failure("the player does not read as playing while the music plays")
@@ -86,12 +82,7 @@ def from_afar(session, app, frames: int) -> None:
     asked = heard.now()
     remote.playerctl("play-pause")
     harness.wait_for("the window to stop", lambda: not playing.is_playing(temps))
-    heard.wait_recorded(asked + RATE * (WITHIN_MS + 300) // 1000)
-    last = heard.last_sound(asked)
-    if last and last[0] > asked + RATE * WITHIN_MS // 1000:
-        heard.keep()
-        raise Failure(f"the music was still heard {ms(last[0] - asked):.0f} ms after the "
-                      "second play-pause")
+    playing.check_silenced(heard, asked, WITHIN_MS, "the second play-pause")
     if remote.playerctl("status") != "Stopped":
         raise Failure("the player does not read as stopped after the second play-pause")
 

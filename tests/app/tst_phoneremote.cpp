@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The phone's page as the window drives it: off until turned on and remembered in the user's
+// configuration, a taken port said in French, and a paired page's GO and stop taking the
+// window's own paths while the page is told what the window shows.
+#include "playfixture.h"
+
+#include <app/phoneremote.h>
+#include <app/remotecontrol.h>
+#include <app/unit1.h>
+#include <httpclient.h>
+#include <phone/network.h>
+
+#include <QDir>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Unit1;
+
+class tst_PhoneRemote : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PlayFixture> m_fixture;
+    std::unique_ptr<RemoteControl> m_remote;
+
+    static QString configFile()
+    {
+        return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Velmaro/velmaro.conf");
+    }
+    static QVariant saved()
+    {
+        return QSettings(configFile(), QSettings::IniFormat)
+            .value(QStringLiteral("telecommande/active"));
+    }
+    std::unique_ptr<PhoneRemote> remote()
+    {
+        return std::make_unique<PhoneRemote>(*m_fixture->form, m_remote->state());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A configuration of the test's own (CTest names the folder).
+        QVERIFY(!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"));
+        QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+    }
+    void init()
+    {
+        qputenv("VELMARO_PHONE_PORT", "0");
+        m_fixture = std::make_unique<PlayFixture>(QByteArrayList{"Valses/Valse.wav"}, 3000);
+        m_remote = std::make_unique<RemoteControl>(*m_fixture->form);
+    }
+    void cleanup()
+    {
+        m_remote.reset();
+        m_fixture.reset();
+        QFile::remove(configFile());
+    }
+
+    void offUntilTurnedOnAndRemembered()
+    {
+        {
+            const auto phone = remote();
+            QVERIFY(!phone->isOn());
+            QVERIFY(phone->pairingUrl().isEmpty());
+            QVERIFY(!QFile::exists(configFile()));
+            phone->setOn(true);
+            QVERIFY(phone->isOn());
+            QCOMPARE(saved(), QVariant(QStringLiteral("true")));
+        }
+        {
+            // The next run starts it by itself, until it is turned off.
+            const auto phone = remote();
+            QVERIFY(phone->isOn());
+            QVERIFY(phone->pairingUrl().startsWith(QStringLiteral("http://")));
+            phone->setOn(false);
+            QVERIFY(!phone->isOn());
+            QCOMPARE(saved(), QVariant(QStringLiteral("false")));
+        }
+        QVERIFY(!remote()->isOn());
+    }
+
+    void aTakenPortIsSaid()
+    {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::AnyIPv4));
+        qputenv("VELMARO_PHONE_PORT", QByteArray::number(other.serverPort()));
+        const auto phone = remote();
+        phone->setOn(true);
+        QVERIFY(phone->isOn());
+        QVERIFY2(phone->message().startsWith(QStringLiteral("Le port %1 est pris par un autre "
+                                                            "programme : la télécommande écoute "
+                                                            "sur le port ")
+                                                 .arg(other.serverPort())),
+                 qPrintable(phone->message()));
+    }
+
+    // No network, a network found, an address that changes: said in the window, and the code
+    // follows the address.
+    void networkChangesAreSaid()
+    {
+        Phone::LocalNetwork network; // outlives the remote that reads it
+        const auto phone = remote();
+        phone->setOn(true);
+        QSignalSpy changed(phone.get(), &PhoneRemote::changed);
+        phone->setNetworkReader([&network] { return network; });
+        const QString none = QStringLiteral("Aucun réseau : un téléphone ne peut pas joindre cet "
+                                            "ordinateur. Reliez-le au Wi-Fi de la salle.");
+        QVERIFY(phone->message().contains(none));
+        QVERIFY(phone->pairingUrl().startsWith(QStringLiteral("http://127.0.0.1:")));
+
+        network.addresses = {QHostAddress(QStringLiteral("192.168.1.10"))};
+        network.subnets = {{QHostAddress(QStringLiteral("192.168.1.10")), 24}};
+        changed.clear();
+        phone->setNetworkReader([&network] { return network; });
+        QVERIFY(!phone->message().contains(none));
+        QVERIFY(phone->pairingUrl().startsWith(QStringLiteral("http://192.168.1.10:")));
+        QVERIFY(!changed.isEmpty());
+
+        network.addresses = {QHostAddress(QStringLiteral("10.0.0.7"))};
+        network.subnets = {{QHostAddress(QStringLiteral("10.0.0.7")), 8}};
+        phone->setNetworkReader([&network] { return network; });
+        QVERIFY2(phone->message().contains(QStringLiteral(
+                     "L'adresse de cet ordinateur sur le réseau a changé : scannez le nouveau "
+                     "code.")),
+                 qPrintable(phone->message()));
+        QVERIFY(phone->pairingUrl().startsWith(QStringLiteral("http://10.0.0.7:")));
+    }
+
+    // GO on the page is a click on the background; the page is told at once.
+    void thePageTakesTheWindowsPaths()
+    {
+        m_fixture->choose("Valses/", "Valse");
+        const auto phone = remote();
+        phone->setOn(true);
+        const QString url = phone->pairingUrl();
+        const quint16 port =
+            quint16(url.section(QLatin1Char(':'), 2).section(QLatin1Char('/'), 0, 0).toUInt());
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(port);
+        const QByteArray secret = url.section(QStringLiteral("#"), 1).toLatin1();
+        auto post = [&](const QByteArray &path, const QByteArray &body, const QByteArray &cookie) {
+            return "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host
+                + "\r\nContent-Type: application/json\r\nCookie: " + cookie + "\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        };
+        const Reply paired =
+            exchange(port, post("/api/pair", "{\"secret\":\"" + secret + "\"}", {}));
+        QCOMPARE(paired.status, 200);
+        const QByteArray cookie = paired.cookie();
+        OpenConnection push(port,
+                            "GET /api/events HTTP/1.1\r\nHost: " + host + "\r\nCookie: " + cookie
+                                + "\r\n\r\n");
+        QVERIFY(push.waitFor("\"playing\":false"));
+        QVERIFY(push.waitFor("\"item\":\"Valse — Valses\""));
+
+        QCOMPARE(exchange(port, post("/api/action", R"({"action":"play"})", cookie)).status, 202);
+        QTRY_COMPARE(Joue, 1);
+        QVERIFY(m_fixture->form->Label_Joue->isVisible());
+        QVERIFY(push.waitFor("\"playing\":true"));
+        QVERIFY(push.waitFor("\"heading\":\"En cours\""));
+        // Asked twice, it stays one play.
+        QCOMPARE(exchange(port, post("/api/action", R"({"action":"play"})", cookie)).status, 202);
+        QCoreApplication::processEvents(); // the request is queued before the answer is sent
+        QCOMPARE(Joue, 1);
+
+        QCOMPARE(exchange(port, post("/api/action", R"({"action":"stop"})", cookie)).status, 202);
+        QTRY_COMPARE(Joue, 0);
+        QVERIFY(push.waitFor("\"heading\":\"En attente\""));
+        QCOMPARE(phone->phones().size(), 1);
+        phone->forgetAll();
+        QVERIFY(phone->phones().isEmpty());
+        QVERIFY(push.waitForEnd());
+    }
+};
+
+QTEST_MAIN(tst_PhoneRemote)
+#include "tst_phoneremote.moc"
