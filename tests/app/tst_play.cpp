@@ -262,18 +262,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("doubleClick");
         QTest::addColumn<int>("joue");
-        QTest::newRow("background") << "" << false << 1;
-        QTest::newRow("background, double click") << "" << true << 1;
-        QTest::newRow("title label") << "Label_Nom_de_la_musique" << false << 1;
-        QTest::newRow("clock") << "LabelHorloge" << false << 0;
-        QTest::newRow("disabled button") << "ButtonTemps" << false << 0;
-        QTest::newRow("variant list") << "ListBoxVitesse" << false << 0;
+        QTest::addColumn<QPoint>("inside"); // where in the target
+        const QPoint in(2, 2);
+        QTest::newRow("background") << "" << false << 1 << in;
+        QTest::newRow("background, double click") << "" << true << 1 << in;
+        QTest::newRow("title label") << "Label_Nom_de_la_musique" << false << 1 << in;
+        QTest::newRow("clock") << "LabelHorloge" << false << 0 << in;
+        QTest::newRow("disabled button") << "ButtonTemps" << false << 0 << in;
+        QTest::newRow("variant list") << "ListBoxVitesse" << false << 0 << in;
+        // (0, 0) would be taken for the middle.
+        QTest::newRow("start point arrows' edge") << "UpDownDebut" << false << 0 << QPoint(0, 12);
     }
     void whereClicksCount()
     {
         QFETCH(QString, target);
         QFETCH(bool, doubleClick);
         QFETCH(int, joue);
+        QFETCH(QPoint, inside);
         PlayFixture f({"M.wav"}, 5000);
         f.choose("", "M");
         TForm1 &w = *f.form;
@@ -286,7 +291,7 @@ private Q_SLOTS:
             at = QPoint(w.width() - 4, w.height() - 4);
             QVERIFY(!w.childAt(at));
         } else {
-            at = on->mapTo(&w, QPoint(2, 2));
+            at = on->mapTo(&w, inside);
             QVERIFY(w.childAt(at) == on || on->isAncestorOf(w.childAt(at)));
         }
         QWidget *receiver = w.childAt(at) ? w.childAt(at) : &w;
