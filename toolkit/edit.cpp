@@ -2,6 +2,7 @@
 #include "edit.h"
 
 #include "accessibility.h"
+#include "keyboardfocus.h"
 #include "text.h"
 
 #include <QFocusEvent>
@@ -20,9 +21,7 @@ void TEdit::focusInEvent(QFocusEvent *event)
 {
     // QLineEdit selects its whole text when Tab brings the focus, which a screen reader then
     // reads out a second time as the selection.
-    const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
-        && reason != Qt::ShortcutFocusReason) {
+    if (!isKeyboardFocusReason(event->reason())) {
         QLineEdit::focusInEvent(event);
         return;
     }
