@@ -107,8 +107,16 @@ void addKeyboardAccess(TForm1 &form, PlaybackAnnouncements &spoken)
     auto marked = std::make_shared<QByteArray>();
     QObject::connect(form.ButtonDefaut, &QPushButton::pressed, &form,
                      [marked] { *marked = Vitesse; });
-    QObject::connect(form.ButtonDefaut, &QPushButton::clicked, &form, [&spoken, marked] {
-        spoken.say(TForm1::tr("%1 marquée par défaut").arg(spokenVariant(marked->trimmed())));
+    QObject::connect(form.ButtonDefaut, &QPushButton::clicked, &form, [&form, &spoken, marked] {
+        // A rename that failed is passed over in silence: the list, read again, says whether
+        // the variant now stands as the default (its name after a blank).
+        QByteArray name = *marked;
+        while (name.startsWith(' '))
+            name.remove(0, 1);
+        const bool done = name.isEmpty() || rowOf(*form.ListBoxVitesse, ' ' + name) >= 0;
+        const QString spokenName = spokenVariant(marked->trimmed());
+        spoken.say(done ? TForm1::tr("%1 marquée par défaut").arg(spokenName)
+                        : TForm1::tr("%1 n'a pas été marquée par défaut").arg(spokenName));
     });
 
     auto *clock = new QShortcut(QKeySequence(Qt::Key_F9), &form);

@@ -15,6 +15,7 @@
 #include <toolkit/updown.h>
 
 #include <QAccessible>
+#include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -154,6 +155,37 @@ private Q_SLOTS:
         QAccessibleInterface *row =
             QAccessible::queryAccessibleInterface(list)->child(vitesse.isEmpty() ? 0 : 2);
         QCOMPARE(row->text(QAccessible::Description), QStringLiteral("choisie"));
+    }
+
+    // Par défaut tells what it marked, and only what it marked: a rename that fails is passed
+    // over without a word of the window's, but the teacher must not hear it done.
+    void markingTold_data()
+    {
+        QTest::addColumn<bool>("fileGone");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("marked") << false << QStringLiteral("100 marquée par défaut");
+        QTest::newRow("its file gone meanwhile")
+            << true << QStringLiteral("100 n'a pas été marquée par défaut");
+    }
+    void markingTold()
+    {
+        QFETCH(bool, fileGone);
+        QFETCH(QString, told);
+        PlayFixture f(Library, 2000);
+        TForm1 &w = *f.form;
+        f.choose("Valses/", "Valse");
+        Toolkit::TListBox *list = w.ListBoxVitesse;
+        list->setFocus();
+        list->selectionModel()->setCurrentIndex(list->model()->index(2, 0),
+                                                QItemSelectionModel::NoUpdate);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(Vitesse, QByteArray("100"));
+        if (fileGone)
+            QVERIFY(QFile::remove(QStringLiteral("Valses/Valse_100.wav")));
+        Appearances shown(w.findChild<Toolkit::TAnnouncer *>());
+        QTest::keyClick(w.ButtonDefaut, Qt::Key_Space);
+        QCOMPARE(shown.texts, QStringList{told});
+        QCOMPARE(QFile::exists(QStringLiteral("Valses/Valse_ 100.wav")), !fileGone);
     }
 
     // Entering the variant list with Tab, the keyboard stands on the chosen variant.
