@@ -16,7 +16,8 @@ TUpDown::TUpDown(QWidget *parent)
     , m_down(new QToolButton(this))
 {
     installAccessibleInterfaces();
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches it; a click on an arrow leaves the focus where it was, as it always did.
+    setFocusPolicy(Qt::TabFocus);
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
     m_up->setAccessibleName(tr("Avancer le début"));

@@ -15,10 +15,12 @@
 #include <toolkit/updown.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Unit1;
 
@@ -231,6 +233,23 @@ private Q_SLOTS:
         QCOMPARE(shown.texts.size(), 5);
         QVERIFY2(shown.texts.last().startsWith(QStringLiteral("Il est ")),
                  qPrintable(shown.texts.last()));
+    }
+
+    // Tab reaches the arrows, a click does not take the focus there: after a click on an arrow
+    // the keys go on working in the list they were working in.
+    void clickOnTheArrowsKeepsTheFocus()
+    {
+        PlayFixture f(Library, 2000);
+        TForm1 &w = *f.form;
+        f.choose("Valses/", "Valse");
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ListBoxVitesse->setFocus();
+        const QList<QToolButton *> arrows = w.UpDownDebut->findChildren<QToolButton *>();
+        QCOMPARE(arrows.size(), 2);
+        QTest::mouseClick(arrows.first(), Qt::LeftButton);
+        QCOMPARE(Debut, 11);
+        QCOMPARE(QApplication::focusWidget(), w.ListBoxVitesse);
     }
 
     // The caption editor's rows are walked with the arrows; Tab goes on to its buttons.
