@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unit1.h"
 
-#include "announcements.h"
-#include "keyboardaccess.h"
 #include "layout.h"
-#include "playbackkeys.h"
 
 #include <audio/mediaplayer.h>
 #include <browser/fichiers.h>
@@ -129,9 +126,6 @@ TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
 
     setWindowState(Qt::WindowMaximized);
     Musique.clear();
-
-    addPlaybackKeys(*this);
-    addKeyboardAccess(*this, *new PlaybackAnnouncements(*this));
 }
 
 TForm1::~TForm1()
