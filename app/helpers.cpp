@@ -4,6 +4,7 @@
 #include "announcements.h"
 #include "cueediting.h"
 #include "keyboardaccess.h"
+#include "planediting.h"
 #include "planrun.h"
 #include "playbackkeys.h"
 #include "unit1.h"
@@ -17,4 +18,5 @@ void attachHelpers(TForm1 &form)
     // In this order: each adds its entry to the variants' menu.
     form.Edition_textes = new CueEditing(&form);
     form.Programme = new PlanRun(form);
+    addPlanEditing(form, *form.Programme);
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "planrun.h"
 
-#include "listmenu.h"
-#include "planeditor.h"
 #include "spokentext.h"
 #include "title.h"
 #include "unit1.h"
@@ -52,19 +50,6 @@ PlanRun::PlanRun(TForm1 &form)
     connect(&form, &TForm1::PlayEnded, this, &PlanRun::playEnded);
     connect(&form, &TForm1::Ticked, this, &PlanRun::ticked);
     connect(&form, &TForm1::Changed, this, &PlanRun::windowChanged);
-
-    form.VariantsMenu->addEntry(QStringLiteral("Ajouter au programme"), [this] {
-        const bool added = addChosen();
-        showEditor();
-        if (!added)
-            m_editor->status->setText(
-                QStringLiteral("Rien n'a été ajouté : un exercice du programme joue ; ajoutez la "
-                               "variante une fois qu'il s'est arrêté."));
-    });
-    form.VariantsMenu->addEntry(QStringLiteral("Programme du cours…"), [this] { showEditor(); });
-    form.MusicsMenu->addEntry(QStringLiteral("Programme du cours…"), [this] { showEditor(); });
-    auto *editorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), &form);
-    connect(editorKey, &QShortcut::activated, this, Toolkit::guarded([this] { showEditor(); }));
 
     addToDescription(form,
                      QStringLiteral("Contrôle P ouvre le programme du cours, et quand un "
@@ -630,19 +615,4 @@ QString PlanRun::saveAs(const QByteArray &path, bool overwriteChanges)
     m_modified = false;
     Q_EMIT changed();
     return QString();
-}
-
-PlanEditor *PlanRun::editor()
-{
-    if (!m_editor)
-        m_editor = new PlanEditor(*this, &m_form);
-    return m_editor;
-}
-
-void PlanRun::showEditor()
-{
-    PlanEditor *window = editor();
-    window->show();
-    window->raise();
-    window->activateWindow();
 }

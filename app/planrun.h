@@ -9,9 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 
-class PlanEditor;
 class QShortcut;
 class TForm1;
 namespace Toolkit {
@@ -107,10 +105,6 @@ public:
     QString save(bool overwriteChanges = false);
     QString saveAs(const QByteArray &path, bool overwriteChanges = false);
 
-    // The editor window ("Programme du cours…"), made on first use.
-    PlanEditor *editor();
-    void showEditor();
-
 Q_SIGNALS:
     // Anything of the above changed: the plan, the standby, a play, the time left.
     void changed();
@@ -161,5 +155,4 @@ private:
     QList<QShortcut *> m_keys; // Page Down and Page Up, only while a plan is open
     Toolkit::TAnnouncer *m_announcer; // says each new standby item to screen readers
     QString m_announced;
-    QPointer<PlanEditor> m_editor;
 };

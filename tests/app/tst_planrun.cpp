@@ -7,6 +7,7 @@
 #include "playfixture.h"
 
 #include <app/listmenu.h>
+#include <app/planediting.h>
 #include <app/planeditor.h>
 #include <app/planrun.h>
 #include <app/remotecontrol.h>
@@ -424,7 +425,7 @@ void tst_PlanRun::settingsSurviveSaveAndReopen()
     openPlan(f, text);
     PlanRun &plan = planOf(f);
     const Plan::Document before = plan.document();
-    PlanEditor &editor = *plan.editor();
+    PlanEditor &editor = *planEditorOf(*f.form, plan);
     editor.table->item(1, PlanEditor::Label)->setText(QStringLiteral("Tendus à la barre"));
     QVERIFY(plan.modified());
     QVERIFY(editor.savePlan());
@@ -443,7 +444,7 @@ void tst_PlanRun::changedOnDiskOrFailedSave()
     PlayFixture f(Library, Length);
     openPlan(f, Monday);
     PlanRun &plan = planOf(f);
-    PlanEditor &editor = *plan.editor();
+    PlanEditor &editor = *planEditorOf(*f.form, plan);
     const QByteArray theirs = Monday + "#EXTINF:60,Révérence\n../Valses/Valse lente.wav\n";
     QTest::qWait(10); // a later time stamp
     f.tree.add("Cours/lundi.m3u8", theirs);
@@ -497,7 +498,7 @@ void tst_PlanRun::addChosenWithItsStartPoint()
     QCOMPARE(plan.saveAs("Cours/mardi.m3u8"), QString());
     QCOMPARE(plan.document().items[0].location,
              QByteArray("../Valses/Valse lente_") + Vitesse + ".wav");
-    QVERIFY(plan.editor()->isVisible());
+    QVERIFY(planEditorOf(*f.form, plan)->isVisible());
 }
 
 // The editor's rows: moved and removed by its keys, the standby item following its row.
@@ -506,8 +507,8 @@ void tst_PlanRun::editorRows()
     PlayFixture f(Library, Length);
     openPlan(f, Monday);
     PlanRun &plan = planOf(f);
-    PlanEditor &editor = *plan.editor();
-    plan.showEditor();
+    PlanEditor &editor = *planEditorOf(*f.form, plan);
+    showPlanEditor(*f.form, plan);
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     QTableWidget &table = *editor.table;
     QCOMPARE(table.rowCount(), 3);
