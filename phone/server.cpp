@@ -173,6 +173,21 @@ struct Server::Impl
         return token ? pairing.sessionOf(QByteArray(token)) : -1;
     }
     ssize_t read(Stream &stream, char *buffer, size_t max);
+    QSet<int> liveSessions() const
+    {
+        QSet<int> live;
+        for (const SessionInfo &s : pairing.sessions())
+            live.insert(s.id);
+        return live;
+    }
+    void endStreamsWithoutSession()
+    {
+        const QSet<int> live = liveSessions();
+        wake([&live](Stream &s) {
+            if (!live.contains(s.session))
+                s.ended = true;
+        });
+    }
 };
 
 namespace {
@@ -354,6 +369,8 @@ MHD_Result Server::Impl::post(MHD_Connection *connection, const Request &request
             return refuse(connection, MHD_HTTP_TOO_MANY_REQUESTS);
         if (result == Pairing::Result::Refused)
             return refuse(connection, MHD_HTTP_FORBIDDEN);
+        // A phone that made room for this one is cut off as a forgotten one is.
+        endStreamsWithoutSession();
         QMetaObject::invokeMethod(q, &Server::paired, Qt::QueuedConnection);
         const QByteArray cookie = QByteArray(CookieName) + '=' + token
             + "; HttpOnly; SameSite=Strict; Path=/; Max-Age="
@@ -405,6 +422,8 @@ MHD_Result Server::Impl::openStream(MHD_Connection *connection, int session)
                 }
             }
         }
+        // Forgotten between the cookie's check and here: the forgetting did not see this one.
+        stream->ended = !liveSessions().contains(session);
         streams.push_back(stream);
     }
     for (MHD_Connection *c : parked)
