@@ -107,6 +107,8 @@ struct Server::Impl
     QByteArray json = QByteArrayLiteral("{}");
     quint64 version = 1;
     std::list<Stream *> streams;
+    // While the server stops no stream may park: the library aborts when it stops with one.
+    bool stopping = false;
 
     Impl(Server *server, Options o)
         : q(server)
@@ -239,7 +241,7 @@ ssize_t Server::Impl::read(Stream &stream, char *buffer, size_t max)
     if (stream.offset >= stream.pending.size()) {
         stream.pending.clear();
         stream.offset = 0;
-        if (stream.ended)
+        if (stream.ended || stopping)
             return MHD_CONTENT_READER_END_OF_STREAM;
         if (stream.sentVersion != version) {
             stream.pending = "data: " + json + "\n\n";
@@ -423,7 +425,7 @@ MHD_Result Server::Impl::openStream(MHD_Connection *connection, int session)
             }
         }
         // Forgotten between the cookie's check and here: the forgetting did not see this one.
-        stream->ended = !liveSessions().contains(session);
+        stream->ended = stopping || !liveSessions().contains(session);
         streams.push_back(stream);
     }
     for (MHD_Connection *c : parked)
@@ -501,9 +503,17 @@ void Server::stop()
 {
     if (!d->daemon)
         return;
+    {
+        const QMutexLocker lock(&d->streamMutex);
+        d->stopping = true;
+    }
     d->wake([](Stream &s) { s.ended = true; });
     MHD_stop_daemon(d->daemon);
     d->daemon = nullptr;
+    {
+        const QMutexLocker lock(&d->streamMutex);
+        d->stopping = false;
+    }
     const QMutexLocker lock(&d->networkMutex);
     d->port = 0;
     d->updateHosts();
