@@ -38,7 +38,8 @@ PhoneRemote::PhoneRemote(TForm1 &form, Mpris::PlayerState &player, QObject *pare
 {
     // The entry sits in the music list's menu: a click on the window's background stays play
     // and stop.
-    form.MusicsMenu->addEntry(tr("Télécommande par téléphone…"), [this] { showWindow(); });
+    m_entry =
+        form.MusicsMenu->addEntry(tr("Télécommande par téléphone…"), [this] { showWindow(); });
     connect(&form, &TForm1::Changed, this, &PhoneRemote::pushState);
     connect(&form, &TForm1::Seeked, this, &PhoneRemote::pushState);
     if (form.Programme)
@@ -60,6 +61,7 @@ PhoneRemote::PhoneRemote(TForm1 &form, Mpris::PlayerState &player, QObject *pare
 
 PhoneRemote::~PhoneRemote()
 {
+    delete m_entry;
     delete m_window;
     stop();
 }

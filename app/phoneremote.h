@@ -4,6 +4,7 @@
 #include <phone/pagestate.h>
 #include <phone/pairing.h>
 
+#include <QAction>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -82,4 +83,5 @@ private:
     std::function<Phone::LocalNetwork()> m_readNetwork;
     QTimer m_heartbeat;
     QPointer<PhoneWindow> m_window;
+    QPointer<QAction> m_entry; // in the music list's menu, which outlives this
 };

@@ -107,6 +107,8 @@ struct Server::Impl
     QByteArray json = QByteArrayLiteral("{}");
     quint64 version = 1;
     std::list<Stream *> streams;
+    // While the server stops no stream may park: the library aborts when it stops with one.
+    bool stopping = false;
 
     Impl(Server *server, Options o)
         : q(server)
@@ -173,6 +175,21 @@ struct Server::Impl
         return token ? pairing.sessionOf(QByteArray(token)) : -1;
     }
     ssize_t read(Stream &stream, char *buffer, size_t max);
+    QSet<int> liveSessions() const
+    {
+        QSet<int> live;
+        for (const SessionInfo &s : pairing.sessions())
+            live.insert(s.id);
+        return live;
+    }
+    void endStreamsWithoutSession()
+    {
+        const QSet<int> live = liveSessions();
+        wake([&live](Stream &s) {
+            if (!live.contains(s.session))
+                s.ended = true;
+        });
+    }
 };
 
 namespace {
@@ -224,7 +241,7 @@ ssize_t Server::Impl::read(Stream &stream, char *buffer, size_t max)
     if (stream.offset >= stream.pending.size()) {
         stream.pending.clear();
         stream.offset = 0;
-        if (stream.ended)
+        if (stream.ended || stopping)
             return MHD_CONTENT_READER_END_OF_STREAM;
         if (stream.sentVersion != version) {
             stream.pending = "data: " + json + "\n\n";
@@ -354,6 +371,8 @@ MHD_Result Server::Impl::post(MHD_Connection *connection, const Request &request
             return refuse(connection, MHD_HTTP_TOO_MANY_REQUESTS);
         if (result == Pairing::Result::Refused)
             return refuse(connection, MHD_HTTP_FORBIDDEN);
+        // A phone that made room for this one is cut off as a forgotten one is.
+        endStreamsWithoutSession();
         QMetaObject::invokeMethod(q, &Server::paired, Qt::QueuedConnection);
         const QByteArray cookie = QByteArray(CookieName) + '=' + token
             + "; HttpOnly; SameSite=Strict; Path=/; Max-Age="
@@ -405,6 +424,8 @@ MHD_Result Server::Impl::openStream(MHD_Connection *connection, int session)
                 }
             }
         }
+        // Forgotten between the cookie's check and here: the forgetting did not see this one.
+        stream->ended = stopping || !liveSessions().contains(session);
         streams.push_back(stream);
     }
     for (MHD_Connection *c : parked)
@@ -482,9 +503,17 @@ void Server::stop()
 {
     if (!d->daemon)
         return;
+    {
+        const QMutexLocker lock(&d->streamMutex);
+        d->stopping = true;
+    }
     d->wake([](Stream &s) { s.ended = true; });
     MHD_stop_daemon(d->daemon);
     d->daemon = nullptr;
+    {
+        const QMutexLocker lock(&d->streamMutex);
+        d->stopping = false;
+    }
     const QMutexLocker lock(&d->networkMutex);
     d->port = 0;
     d->updateHosts();

@@ -4,12 +4,14 @@
 // window's own paths while the page is told what the window shows.
 #include "playfixture.h"
 
+#include <app/listmenu.h>
 #include <app/phoneremote.h>
 #include <app/remotecontrol.h>
 #include <app/unit1.h>
 #include <httpclient.h>
 #include <phone/network.h>
 
+#include <QAction>
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
@@ -57,6 +59,22 @@ private Q_SLOTS:
         m_remote.reset();
         m_fixture.reset();
         QFile::remove(configFile());
+    }
+
+    // The menu outlives the remote: its entry must not call a remote that is gone.
+    void theMenuEntryLeavesWithTheRemote()
+    {
+        const auto entries = [this] {
+            int n = 0;
+            for (const QAction *a : m_fixture->form->MusicsMenu->actions())
+                n += a->text() == QStringLiteral("Télécommande par téléphone…");
+            return n;
+        };
+        {
+            const auto phone = remote();
+            QCOMPARE(entries(), 1);
+        }
+        QCOMPARE(entries(), 0);
     }
 
     void offUntilTurnedOnAndRemembered()

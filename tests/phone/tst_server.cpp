@@ -363,6 +363,19 @@ private Q_SLOTS:
         QVERIFY(m_server->sessions().isEmpty());
     }
 
+    // A phone whose session made room for a newer one is cut off like a forgotten one.
+    void aSessionThatMadeRoomEndsItsStream()
+    {
+        const QByteArray oldest = pair();
+        OpenConnection push(m_server->port(), get("/api/events", oldest));
+        QVERIFY(push.waitFor("data: "));
+        m_now += 1000;
+        for (int i = 0; i < PairingRules().maxSessions; ++i)
+            QVERIFY(!pair().isEmpty());
+        QCOMPARE(m_server->sessions().size(), PairingRules().maxSessions);
+        QVERIFY(push.waitForEnd());
+    }
+
     void aTakenPortFallsBack()
     {
         ServerOptions options;
