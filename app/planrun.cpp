@@ -186,8 +186,10 @@ void PlanRun::step(bool forward)
         notePlayed();
         stopWindowPlay();
         showStandby();
+        // Unless the item could be shown, a click would play again what the window still shows.
         m_starting = true;
-        startWindowPlay();
+        if (standbyShown())
+            startWindowPlay();
         m_starting = false;
         if (!Joue) {
             // The item did not start (the window said why): the plan goes on past it.

@@ -385,6 +385,17 @@ void tst_PlanRun::unplayable()
     QCOMPARE(w.Label_Programme->Caption(),
              QStringLiteral("3/3 Frappés (2/3 Tendus passé : %1)").arg(why));
     QCOMPARE(shown(w)[1], QStringLiteral("Marche"));
+
+    // Next while the first item plays: the cut music does not start again in its place.
+    plan.setStandby(0);
+    w.FormClick(&w);
+    QCOMPARE(plan.runner().playing(), 0);
+    plan.next();
+    QCoreApplication::processEvents();
+    QCOMPARE(Joue, 0);
+    QCOMPARE(plan.runner().playing(), -1);
+    QCOMPARE(plan.runner().standby(), 2);
+    QCOMPARE(shown(w)[1], QStringLiteral("Marche"));
 }
 
 // Times beyond the music's end are taken by a rule, which the plan's line states.
