@@ -297,6 +297,8 @@ void PlanRun::applyStandbyPoints()
     // A start at the beginning shows "Début", as a choice by hand does.
     if (playback.startMs > 0)
         m_form.setStartPoint(playback.startMs, m_lengths[standby]);
+    else if (m_form.startMs() >= 0) // an earlier start of this item, edited to 0: shown anew
+        showChoice(m_form, *m_shown);
     m_form.MediaPlayer->setStopTime(playback.stopMs, playback.fadeMs);
 }
 

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void unplayable_data();
     void unplayable();
     void timesBeyondTheMusic();
+    void standbyStartEdited_data();
+    void standbyStartEdited();
     void settingsSurviveSaveAndReopen();
     void changedOnDiskOrFailedSave();
     void addChosenWithItsStartPoint();
@@ -413,6 +415,32 @@ void tst_PlanRun::timesBeyondTheMusic()
     QCOMPARE(w.ButtonDebut->text(), QStringLiteral("Début"));
     w.FormClick(&w);
     QCOMPARE(w.MediaPlayer->Position(), 0);
+}
+
+void tst_PlanRun::standbyStartEdited_data()
+{
+    QTest::addColumn<int>("startMs");
+    QTest::addColumn<QString>("caption"); // the start point's button afterwards
+    QTest::newRow("to the beginning") << 0 << QStringLiteral("Début");
+    QTest::newRow("later") << 30000 << QStringLiteral("50%");
+}
+
+// The start time of the item on standby typed anew: GO plays from there.
+void tst_PlanRun::standbyStartEdited()
+{
+    QFETCH(int, startMs);
+    QFETCH(QString, caption);
+    PlayFixture f(Library, Length);
+    openPlan(f, Monday);
+    PlanRun &plan = planOf(f);
+    TForm1 &w = *f.form;
+    plan.next();
+    QCOMPARE(w.ButtonDebut->text(), QStringLiteral("20%"));
+    plan.setTimes(1, startMs, 40000, -1);
+    QCOMPARE(w.ButtonDebut->text(), caption);
+    w.FormClick(&w);
+    QCOMPARE(plan.runner().playing(), 1);
+    QCOMPARE(w.MediaPlayer->Position(), startMs);
 }
 
 // Every setting of a plan and the lines another player wrote survive a save and a reopen; a
