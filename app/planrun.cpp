@@ -131,8 +131,9 @@ int PlanRun::timeLeftMs() const
 {
     if (!planPlaying() || !Joue)
         return -1;
-    const Plan::Playback playback = playbackOf(m_runner.playing());
-    const int end = playback.stopMs >= 0 ? playback.stopMs : m_form.MediaPlayer->Length();
+    // The stop the play was started with, whatever the editor has changed since.
+    const int stop = m_form.MediaPlayer->stopTime();
+    const int end = stop >= 0 ? stop : m_form.MediaPlayer->Length();
     return std::max(0, end - m_form.MediaPlayer->Position());
 }
 
@@ -365,8 +366,9 @@ void PlanRun::ticked()
 {
     if (!m_open || !planPlaying())
         return;
-    const Plan::Playback playback = playbackOf(m_runner.playing());
-    if (playback.stopMs >= 0 && m_form.MediaPlayer->Position() >= playback.stopMs && !m_stopping) {
+    // The stop the sound fades to (set before the play began), even if edited since.
+    const int stop = m_form.MediaPlayer->stopTime();
+    if (stop >= 0 && m_form.MediaPlayer->Position() >= stop && !m_stopping) {
         // Silent from the stop time on already: the play ends as a click ends it.
         m_stopping = true;
         QTimer::singleShot(0, this, [this] {

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void timesBeyondTheMusic();
     void standbyStartEdited_data();
     void standbyStartEdited();
+    void stopEditedWhilePlaying();
     void settingsSurviveSaveAndReopen();
     void changedOnDiskOrFailedSave();
     void addChosenWithItsStartPoint();
@@ -441,6 +442,29 @@ void tst_PlanRun::standbyStartEdited()
     w.FormClick(&w);
     QCOMPARE(plan.runner().playing(), 1);
     QCOMPARE(w.MediaPlayer->Position(), startMs);
+}
+
+// The stop time taken off the item that plays: the play, whose sound fades to the stop it began
+// with, still ends there rather than going on in silence.
+void tst_PlanRun::stopEditedWhilePlaying()
+{
+    PlayFixture f(Library, Length);
+    openPlan(f, Monday);
+    PlanRun &plan = planOf(f);
+    TForm1 &w = *f.form;
+    plan.next();
+    w.FormClick(&w);
+    plan.setTimes(1, 12500, -1, -1);
+    QCOMPARE(plan.timeLeftMs(), 7500);
+    int last = 0;
+    while (Joue && last < Length) {
+        f.tick();
+        last = w.MediaPlayer->Position();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(last, 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.Label_Programme->Caption(), QStringLiteral("3/3 Grand allegro"));
 }
 
 // Every setting of a plan and the lines another player wrote survive a save and a reopen; a
