@@ -116,8 +116,9 @@ int PlanRun::timeLeftMs() const
 {
     if (!planPlaying() || !Joue)
         return -1;
-    const Plan::Playback playback = playbackOf(m_runner.playing());
-    const int end = playback.stopMs >= 0 ? playback.stopMs : m_form.MediaPlayer->Length();
+    // The stop the play was started with, whatever the editor has changed since.
+    const int stop = m_form.MediaPlayer->stopTime();
+    const int end = stop >= 0 ? stop : m_form.MediaPlayer->Length();
     return std::max(0, end - m_form.MediaPlayer->Position());
 }
 
@@ -171,8 +172,10 @@ void PlanRun::step(bool forward)
         notePlayed();
         stopWindowPlay();
         showStandby();
+        // Unless the item could be shown, a click would play again what the window still shows.
         m_starting = true;
-        startWindowPlay();
+        if (standbyShown())
+            startWindowPlay();
         m_starting = false;
         if (!Joue) {
             // The item did not start (the window said why): the plan goes on past it.
@@ -280,6 +283,8 @@ void PlanRun::applyStandbyPoints()
     // A start at the beginning shows "Début", as a choice by hand does.
     if (playback.startMs > 0)
         m_form.setStartPoint(playback.startMs, m_lengths[standby]);
+    else if (m_form.startMs() >= 0) // an earlier start of this item, edited to 0: shown anew
+        showChoice(m_form, *m_shown);
     m_form.MediaPlayer->setStopTime(playback.stopMs, playback.fadeMs);
 }
 
@@ -346,8 +351,9 @@ void PlanRun::ticked()
 {
     if (!m_open || !planPlaying())
         return;
-    const Plan::Playback playback = playbackOf(m_runner.playing());
-    if (playback.stopMs >= 0 && m_form.MediaPlayer->Position() >= playback.stopMs && !m_stopping) {
+    // The stop the sound fades to (set before the play began), even if edited since.
+    const int stop = m_form.MediaPlayer->stopTime();
+    if (stop >= 0 && m_form.MediaPlayer->Position() >= stop && !m_stopping) {
         // Silent from the stop time on already: the play ends as a click ends it.
         m_stopping = true;
         QTimer::singleShot(0, this, [this] {

@@ -73,6 +73,7 @@ public:
     // stopMs on (the position goes on); stopMs < 0 plays to the end, as by default. Kept for
     // every play until set again.
     void setStopTime(int stopMs, int fadeMs);
+    int stopTime() const { return m_stopMs; } // as last set; -1 when none
 
     // The last device or reading error that was only recorded; empty when none was.
     QString lastError() const { return m_lastError; }

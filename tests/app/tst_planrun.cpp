@@ -109,6 +109,9 @@ private Q_SLOTS:
     void unplayable_data();
     void unplayable();
     void timesBeyondTheMusic();
+    void standbyStartEdited_data();
+    void standbyStartEdited();
+    void stopEditedWhilePlaying();
     void settingsSurviveSaveAndReopen();
     void changedOnDiskOrFailedSave();
     void addChosenWithItsStartPoint();
@@ -386,6 +389,17 @@ void tst_PlanRun::unplayable()
     QCOMPARE(w.Label_Programme->Caption(),
              QStringLiteral("3/3 Frappés (2/3 Tendus passé : %1)").arg(why));
     QCOMPARE(shown(w)[1], QStringLiteral("Marche"));
+
+    // Next while the first item plays: the cut music does not start again in its place.
+    plan.setStandby(0);
+    w.FormClick(&w);
+    QCOMPARE(plan.runner().playing(), 0);
+    plan.next();
+    QCoreApplication::processEvents();
+    QCOMPARE(Joue, 0);
+    QCOMPARE(plan.runner().playing(), -1);
+    QCOMPARE(plan.runner().standby(), 2);
+    QCOMPARE(shown(w)[1], QStringLiteral("Marche"));
 }
 
 // Times beyond the music's end are taken by a rule, which the plan's line states.
@@ -403,6 +417,55 @@ void tst_PlanRun::timesBeyondTheMusic()
     QCOMPARE(w.ButtonDebut->text(), QStringLiteral("Début"));
     w.FormClick(&w);
     QCOMPARE(w.MediaPlayer->Position(), 0);
+}
+
+void tst_PlanRun::standbyStartEdited_data()
+{
+    QTest::addColumn<int>("startMs");
+    QTest::addColumn<QString>("caption"); // the start point's button afterwards
+    QTest::newRow("to the beginning") << 0 << QStringLiteral("Début");
+    QTest::newRow("later") << 30000 << QStringLiteral("50%");
+}
+
+// The start time of the item on standby typed anew: GO plays from there.
+void tst_PlanRun::standbyStartEdited()
+{
+    QFETCH(int, startMs);
+    QFETCH(QString, caption);
+    PlayFixture f(Library, Length);
+    openPlan(f, Monday);
+    PlanRun &plan = planOf(f);
+    TForm1 &w = *f.form;
+    plan.next();
+    QCOMPARE(w.ButtonDebut->text(), QStringLiteral("20%"));
+    plan.setTimes(1, startMs, 40000, -1);
+    QCOMPARE(w.ButtonDebut->text(), caption);
+    w.FormClick(&w);
+    QCOMPARE(plan.runner().playing(), 1);
+    QCOMPARE(w.MediaPlayer->Position(), startMs);
+}
+
+// The stop time taken off the item that plays: the play, whose sound fades to the stop it began
+// with, still ends there rather than going on in silence.
+void tst_PlanRun::stopEditedWhilePlaying()
+{
+    PlayFixture f(Library, Length);
+    openPlan(f, Monday);
+    PlanRun &plan = planOf(f);
+    TForm1 &w = *f.form;
+    plan.next();
+    w.FormClick(&w);
+    plan.setTimes(1, 12500, -1, -1);
+    QCOMPARE(plan.timeLeftMs(), 7500);
+    int last = 0;
+    while (Joue && last < Length) {
+        f.tick();
+        last = w.MediaPlayer->Position();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(last, 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.Label_Programme->Caption(), QStringLiteral("3/3 Grand allegro"));
 }
 
 // Every setting of a plan and the lines another player wrote survive a save and a reopen; a
