@@ -69,7 +69,10 @@ def listen(app, orca: ScreenReader) -> None:
     orca.wait_spoken("the caption to be told", [e(NOTE + "Tournez à droite et revenez.")], 0,
                      timeout=harness.STEP_TIMEOUT + 2)
     readout = re.compile(NOTE + r"\d+[,.]\d secondes\.")
-    step(["Tab", "Tab", "Tab", "space"], [e("Temps push button.")], "Temps to take the focus")
+    # Space only once Temps was told: pressed at once, the readout can rename the button
+    # before the screen reader has said its focus.
+    step(["Tab", "Tab", "Tab"], [e("Temps push button.")], "Temps to take the focus")
+    run_tool("xdotool", "key", "space")
     harness.wait_for("the readout to be told",
                      lambda: any(readout.fullmatch(s) for s in orca.spoken()),
                      detail=lambda: f"it said {orca.spoken()[-8:]}")
