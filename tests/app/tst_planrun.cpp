@@ -66,15 +66,19 @@ QStringList shown(const TForm1 &form)
             form.Label_Nom_de_la_musique->Caption(), form.ButtonDebut->text()};
 }
 
-// Ends the play by ticks until the window has stopped, and lets the next item come.
-void tickToTheEnd(PlayFixture &f)
+// Ends the play by ticks until the window has stopped, and lets the next item come; the
+// position at the tick that ended the play.
+int tickToTheEnd(PlayFixture &f)
 {
+    int last = 0;
     for (int i = 0; i < 1000 && Joue; ++i) {
         f.tick();
+        last = f.form->MediaPlayer->Position();
         QCoreApplication::processEvents();
     }
-    QCOMPARE(Joue, 0);
+    [&] { QCOMPARE(Joue, 0); }();
     QCoreApplication::processEvents();
+    return last;
 }
 
 // What the plan's announcer said, one text each time it appeared.
@@ -187,14 +191,7 @@ void tst_PlanRun::runsInOrder()
     w.FormClick(&w);
     QCOMPARE(w.MediaPlayer->Position(), 12500);
     QCOMPARE(plan.timeLeftMs(), 7500);
-    int last = 0; // the position at the tick that ended the play
-    while (Joue && last < Length) {
-        f.tick();
-        last = w.MediaPlayer->Position();
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(last, 20000);
-    QCoreApplication::processEvents();
+    QCOMPARE(tickToTheEnd(f), 20000); // the position at the tick that ended the play
     QVERIFY(plan.played(1));
     QCOMPARE(w.Label_Programme->Caption(), QStringLiteral("3/3 Grand allegro"));
 
@@ -457,14 +454,7 @@ void tst_PlanRun::stopEditedWhilePlaying()
     w.FormClick(&w);
     plan.setTimes(1, 12500, -1, -1);
     QCOMPARE(plan.timeLeftMs(), 7500);
-    int last = 0;
-    while (Joue && last < Length) {
-        f.tick();
-        last = w.MediaPlayer->Position();
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(last, 20000);
-    QCoreApplication::processEvents();
+    QCOMPARE(tickToTheEnd(f), 20000);
     QCOMPARE(w.Label_Programme->Caption(), QStringLiteral("3/3 Grand allegro"));
 }
 
