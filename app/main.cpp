@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fontwarmup.h"
-#include "helpers.h"
-#include "phoneremote.h"
-#include "planrun.h"
-#include "remotecontrol.h"
-#include "unit1.h"
+#include <app/assembly.h>
+#include <app/lessonplan/planrun.h>
+#include <app/window/unit1.h>
 
 #include <audio/shutdown.h>
 #include <toolkit/application.h>
@@ -13,15 +11,18 @@
 
 #include <QFile>
 
+#include <optional>
+
 int main(int argc, char **argv)
 {
     const std::jthread fonts = loadFontConfigurationEarly();
     Toolkit::TApplication application(argc, argv);
     // Ties the window to its desktop entry (on Wayland the entry gives it its icon and name).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Velmaro"));
+    WindowParts parts;
     try {
         Form1 = new TForm1;
-        attachHelpers(*Form1);
+        parts = assembleWindow(*Form1);
         Form1->showMaximisedOnScreen();
     } catch (const Toolkit::Error &e) {
         Toolkit::showError(e.message());
@@ -30,24 +31,22 @@ int main(int argc, char **argv)
         Toolkit::showError(QString::fromLocal8Bit(e.what()));
         return 0;
     }
-    // Media keys, the desktop's sound menu, remotes and phones reach the window over the bus.
-    std::unique_ptr<RemoteControl> remote = startRemoteControl(*Form1);
     // velmaro PLAN.m3u8: the plan opens with its first item on standby (what Qt left of the
     // command line once it took its own options).
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1) {
         Toolkit::runGuarded([&] {
-            const QString failed = Form1->Programme->open(QFile::encodeName(arguments.at(1)));
+            const QString failed = parts.plan->open(QFile::encodeName(arguments.at(1)));
             if (!failed.isEmpty())
                 Toolkit::showError(failed);
         });
     }
-    // The phone's page takes the same paths; it is off until the user turns it on.
-    auto phone = std::make_unique<PhoneRemote>(*Form1, remote->state());
+    // Media keys, the desktop's sound menu, remotes and phones reach the window, through the
+    // same paths.
+    std::optional<Remotes> remotes(assembleRemotes(*Form1, parts));
     application.exec();
-    phone.reset();
     // Off the bus as soon as the window is closed.
-    remote.reset();
+    remotes.reset();
     // Lets the audio device go while the event loop can still turn (see shutdownAudio).
     Audio::shutdownAudio();
     delete Form1;

@@ -46,4 +46,9 @@ QByteArray cueFileName(const QByteArray &Repertoire, const QByteArray &Musique,
     return fileBase(Repertoire, Musique, Vitesse) + ".txt";
 }
 
+QByteArray musicTitle(const QByteArray &Musique, const QByteArray &Vitesse)
+{
+    return Vitesse.isEmpty() ? Musique : Musique + ' ' + Vitesse;
+}
+
 } // namespace Library

@@ -22,5 +22,8 @@ QByteArray wavFileName(const QByteArray &Repertoire, const QByteArray &Musique,
                        const QByteArray &Vitesse);
 QByteArray cueFileName(const QByteArray &Repertoire, const QByteArray &Musique,
                        const QByteArray &Vitesse);
+// A music's title as the window shows it: the music, then a blank and the variant unless the
+// variant is empty.
+QByteArray musicTitle(const QByteArray &Musique, const QByteArray &Vitesse);
 
 } // namespace Library

@@ -6,12 +6,12 @@
 //
 //   bench_app [ticks|click|remote|plan|phone]...   (default: all five)
 //   VELMARO_BENCH_SECONDS sets each span of ticks (default 10 s)
-#include "app/helpers.h"
-#include "app/unit1.h"
 #include "audio/mediaplayer.h"
 #include "audio/shutdown.h"
 #include "cues/cuecursor.h"
 #include "toolkit/edit.h"
+#include <app/assembly.h>
+#include <app/window/unit1.h>
 
 #include "phone_remote.h"
 #include "plan_bench.h"
@@ -63,12 +63,14 @@ std::vector<double> cpuPerSecond(int seconds, const std::function<bool()> &still
     return samples;
 }
 
+WindowParts openParts;
+
 std::unique_ptr<TForm1> openWindow()
 {
     Unit1::resetState();
     resetCueCursor();
     auto form = std::make_unique<TForm1>();
-    attachHelpers(*form);
+    openParts = assembleWindow(*form);
     form->showMaximisedOnScreen();
     if (!QTest::qWaitForWindowExposed(form.get()))
         std::printf("the window was never exposed\n");
@@ -179,7 +181,7 @@ void benchRemote()
     if (!monitor.waitForSound())
         std::printf("remote: the monitor recorded nothing\n");
     auto form = openWindow();
-    benchRemoteClick(*form, backgroundPoint(*form), monitor, Rounds);
+    benchRemoteClick(*form, openParts, backgroundPoint(*form), monitor, Rounds);
     Audio::shutdownAudio();
     form.reset();
 }
@@ -191,8 +193,9 @@ void benchPlan()
     if (!monitor.waitForSound())
         std::printf("plan: the monitor recorded nothing\n");
     auto form = openWindow();
-    benchPlanGo(*form, backgroundPoint(*form), monitor, Rounds, Folder + Music + ".wav");
-    benchPlanOpen(*form, Folder + Music + ".wav");
+    benchPlanGo(*form, *openParts.plan, backgroundPoint(*form), monitor, Rounds,
+                Folder + Music + ".wav");
+    benchPlanOpen(*openParts.plan, Folder + Music + ".wav");
     Audio::shutdownAudio();
     form.reset();
 }
@@ -203,13 +206,13 @@ void benchPhoneRemote(int seconds)
     {
         // No monitor yet: reading it would cost this process more than the window does.
         auto form = openWindow();
-        benchPhoneCpu(*form, seconds, cpuPerSecond);
+        benchPhoneCpu(*form, openParts, seconds, cpuPerSecond);
     }
     Monitor monitor(Monitor::defaultSink());
     if (!monitor.waitForSound())
         std::printf("phone: the monitor recorded nothing\n");
     auto form = openWindow();
-    benchPhoneGo(*form, backgroundPoint(*form), monitor, Rounds);
+    benchPhoneGo(*form, openParts, backgroundPoint(*form), monitor, Rounds);
     Audio::shutdownAudio();
     form.reset();
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "phone_remote.h"
 
-#include "app/phoneremote.h"
-#include "app/remotecontrol.h"
-#include "app/unit1.h"
+#include <app/assembly.h>
+#include <app/phoneremote/phoneremote.h>
+#include <app/remotes/mprisbridge.h>
+#include <app/window/unit1.h>
 
 #include "remote_click.h"
 
@@ -60,12 +61,12 @@ Page pair(const PhoneRemote &phone)
 struct PhoneOn
 {
     QTemporaryDir config;
-    RemoteControl remote;
+    MprisBridge remote;
     PhoneRemote phone;
-    explicit PhoneOn(TForm1 &form)
+    PhoneOn(TForm1 &form, const WindowParts &parts)
         : config()
-        , remote((setUp(config), form))
-        , phone(form, remote.state())
+        , remote((setUp(config), form), parts.plan)
+        , phone(form, remote.state(), parts.plan)
     {
     }
     static void setUp(const QTemporaryDir &config)
@@ -77,9 +78,10 @@ struct PhoneOn
 
 } // namespace
 
-void benchPhoneGo(TForm1 &form, QPoint background, Monitor &monitor, int rounds)
+void benchPhoneGo(TForm1 &form, const WindowParts &parts, QPoint background, Monitor &monitor,
+                  int rounds)
 {
-    PhoneOn on(form);
+    PhoneOn on(form, parts);
     on.phone.setOn(true);
     const Page page = pair(on.phone);
     if (page.cookie.isEmpty())
@@ -103,9 +105,10 @@ void benchPhoneGo(TForm1 &form, QPoint background, Monitor &monitor, int rounds)
         });
 }
 
-void benchPhoneCpu(TForm1 &form, int seconds, const CpuSampler &cpuPerSecond)
+void benchPhoneCpu(TForm1 &form, const WindowParts &parts, int seconds,
+                   const CpuSampler &cpuPerSecond)
 {
-    PhoneOn on(form);
+    PhoneOn on(form, parts);
     const QString script = QStringLiteral(
         "import socket,sys\n"
         "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"

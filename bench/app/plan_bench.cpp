@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plan_bench.h"
 
-#include "app/planrun.h"
-#include "app/unit1.h"
 #include "audio/mediaplayer.h"
 #include "audio/wavdecoder.h"
 #include "plan/planfile.h"
 #include "toolkit/progressbar.h"
+#include <app/lessonplan/planrun.h>
+#include <app/window/unit1.h>
 
 #include "measure.h"
 #include "monitor.h"
@@ -39,17 +39,14 @@ QByteArray writePlan(const QByteArray &name, int count, const QByteArray &wav)
 
 } // namespace
 
-void benchPlanGo(TForm1 &form, QPoint background, Monitor &monitor, int rounds,
+void benchPlanGo(TForm1 &form, PlanRun &plan, QPoint background, Monitor &monitor, int rounds,
                  const QByteArray &wav)
 {
     // By hand first, before any plan is open: the variant chosen, the start point pressed on
     // the bar at the pixel of 1.5 s.
     std::vector<double> byHand, byPlan;
-    Audio::WavDecoder music;
-    music.open(wav);
-    const int x = int(qint64(StartMs) * form.ProgressBar->width() / music.lengthMs());
     for (int round = 0; round < rounds; ++round) {
-        form.ProgressBarMouseDown(form.ProgressBar, Qt::LeftButton, Qt::NoModifier, x, 0);
+        form.seekTo(StartMs);
         monitor.waitForQuiet();
         const double t0 = nowMs();
         QTest::mouseClick(&form, Qt::LeftButton, {}, background);
@@ -59,7 +56,6 @@ void benchPlanGo(TForm1 &form, QPoint background, Monitor &monitor, int rounds,
         QTest::mouseClick(&form, Qt::LeftButton, {}, background);
     }
 
-    PlanRun &plan = *form.Programme;
     const QString failed = plan.open(writePlan("go.m3u8", rounds + 1, wav));
     if (!failed.isEmpty())
         std::printf("plan: %s\n", qPrintable(failed));
@@ -88,7 +84,7 @@ void benchPlanGo(TForm1 &form, QPoint background, Monitor &monitor, int rounds,
              "a click on the variant chosen by hand", b, Aim::ExcessAtMost, 10.0);
 }
 
-void benchPlanOpen(TForm1 &form, const QByteArray &wav)
+void benchPlanOpen(PlanRun &plan, const QByteArray &wav)
 {
     constexpr int Runs = 9;
     const QByteArray path = writePlan("mille.m3u8", 1000, wav);
@@ -101,10 +97,10 @@ void benchPlanOpen(TForm1 &form, const QByteArray &wav)
         if (read.error.isEmpty() && read.document.items.size() == 1000)
             reading.push_back(readMs);
         t0 = nowMs();
-        const QString failed = form.Programme->open(path);
+        const QString failed = plan.open(path);
         const double openMs = nowMs() - t0;
-        const bool open = failed.isEmpty() && form.Programme->document().items.size() == 1000
-            && form.Programme->standbyShown();
+        const bool open =
+            failed.isEmpty() && plan.document().items.size() == 1000 && plan.standbyShown();
         failures += !open;
         if (open)
             opening.push_back(openMs);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote_click.h"
 
-#include "app/remotecontrol.h"
-#include "app/unit1.h"
 #include "mpris/service.h"
+#include <app/assembly.h>
+#include <app/remotes/mprisbridge.h>
+#include <app/window/unit1.h>
 
 #include "measure.h"
 #include "monitor.h"
@@ -15,10 +16,11 @@
 
 #include <cstdio>
 
-void benchRemoteClick(TForm1 &form, QPoint background, Monitor &monitor, int rounds)
+void benchRemoteClick(TForm1 &form, const WindowParts &parts, QPoint background, Monitor &monitor,
+                      int rounds)
 {
     PrivateBus bus;
-    RemoteControl remote(form);
+    MprisBridge remote(form, parts.plan);
     QString why;
     const bool published = bus.isRunning()
         && bus.connect(QStringLiteral("bench-window")).isConnected()

@@ -10,7 +10,7 @@
 #include "children.h"
 #include "desktop.h"
 
-#include "app/layout.h"
+#include <app/window/layout.h>
 
 #include "measure.h"
 #include "monitor.h"

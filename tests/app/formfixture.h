@@ -3,8 +3,8 @@
 
 // The window as the window tests drive it: shown in its plain (not maximised) state.
 
-#include <app/helpers.h>
-#include <app/unit1.h>
+#include <app/assembly.h>
+#include <app/window/unit1.h>
 #include <browser/repertoires.h>
 
 #include <fixture.h>
@@ -22,7 +22,7 @@ struct FormFixture
         Unit1::resetState();
         tree = std::make_unique<TreeFixture>(library);
         form = std::make_unique<TForm1>();
-        attachHelpers(*form);
+        parts = assembleWindow(*form);
         form->setWindowState(Qt::WindowNoState);
         form->resize(900, 700);
         form->show();
@@ -36,6 +36,7 @@ struct FormFixture
 
     std::unique_ptr<TreeFixture> tree;
     std::unique_ptr<TForm1> form;
+    WindowParts parts; // owned by the window
 };
 
 // The folder tree's root node of that name, or null.

@@ -4,8 +4,8 @@
 // A window over a small music library that plays through a virtual audio output whose clock
 // the test moves, with the timer stopped so that every tick is the test's.
 
-#include <app/helpers.h>
-#include <app/unit1.h>
+#include <app/assembly.h>
+#include <app/window/unit1.h>
 #include <audio/mediaplayer.h>
 #include <cues/cuecursor.h>
 #include <toolkit/edit.h>
@@ -42,7 +42,7 @@ public:
         auto virtualOutput = std::make_unique<Audio::VirtualAudioOutput>();
         output = virtualOutput.get();
         form = std::make_unique<TForm1>(std::move(virtualOutput));
-        attachHelpers(*form);
+        parts = assembleWindow(*form);
         form->Timer->stop();
         form->setWindowState(Qt::WindowNoState);
         form->resize(1100, 700);
@@ -77,5 +77,6 @@ public:
 
     TreeFixture tree;
     std::unique_ptr<TForm1> form;
+    WindowParts parts; // owned by the window
     Audio::VirtualAudioOutput *output = nullptr;
 };

@@ -2,10 +2,10 @@
 // What a screen reader finds in the window: each control's role, name and description, the
 // progress bar's value, the items of the tree and the lists. When the bar's value is announced
 // can only be seen over a real accessibility bus: tests/e2e/test_accessibility.py checks it.
-#include <app/spokenvariant.h>
-#include <app/unit1.h>
+#include <app/window/unit1.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
+#include <spoken/spokenvariant.h>
 #include <toolkit/edit.h>
 #include <toolkit/label.h>
 #include <toolkit/listbox.h>
@@ -19,6 +19,7 @@
 #include <QTest>
 
 using namespace Unit1;
+using namespace Spoken;
 
 namespace {
 
@@ -170,7 +171,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, variant);
         QFETCH(QString, spoken);
-        QCOMPARE(Unit1::spokenVariant(variant), spoken);
+        QCOMPARE(Spoken::spokenVariant(variant), spoken);
     }
 
     // The arrows read as two buttons named by what they do to the start point.

@@ -5,7 +5,7 @@
 #include "appearances.h"
 #include "playfixture.h"
 
-#include <app/unit1.h>
+#include <app/window/unit1.h>
 #include <cues/timereadout.h>
 #include <toolkit/announcer.h>
 #include <toolkit/listbox.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playfixture.h"
 
-#include <app/captioneditor.h>
-#include <app/cueediting.h>
-#include <app/listmenu.h>
-#include <app/tapnotice.h>
+#include <app/captions/captioncontroller.h>
+#include <app/captions/captioneditor.h>
+#include <app/captions/tapnotice.h>
+#include <app/window/listmenu.h>
 #include <cues/timereadout.h>
 
 #include <toolkit/listbox.h>
@@ -57,24 +57,24 @@ void playAndTap(PlayFixture &f, const QList<int> &taps, bool toTheEnd = false)
 
 bool noticeShown(const PlayFixture &f)
 {
-    return f.form->Edition_textes->notice && f.form->Edition_textes->notice->isVisible();
+    return f.parts.captions->notice && f.parts.captions->notice->isVisible();
 }
 
 CaptionEditor *openedEditor(PlayFixture &f)
 {
-    TapNotice *notice = f.form->Edition_textes->notice;
+    TapNotice *notice = f.parts.captions->notice;
     if (!noticeShown(f))
         return nullptr;
     QTest::mouseClick(notice->openButton, Qt::LeftButton);
-    return f.form->Edition_textes->editors.value(Cue);
+    return f.parts.captions->editors.value(Cue);
 }
 
 // Valse lente chosen, and its captions opened in the editor.
 CaptionEditor *editChosen(PlayFixture &f)
 {
     f.choose("Valses/", "Valse lente");
-    f.form->Edition_textes->editChosenVariant();
-    return f.form->Edition_textes->editors.value(Cue);
+    f.parts.captions->editChosenVariant();
+    return f.parts.captions->editors.value(Cue);
 }
 
 void typeCaption(CaptionEditor *editor, int row, const QString &text)
@@ -156,7 +156,7 @@ void tst_CaptionEditor::taps()
     QCOMPARE(f.form->ButtonTemps->text(), timeReadout(taps.last(), u','));
     QCOMPARE(f.tree.files(), before);
     QVERIFY(noticeShown(f));
-    QCOMPARE(f.form->Edition_textes->notice->text->text(), notice);
+    QCOMPARE(f.parts.captions->notice->text->text(), notice);
     CaptionEditor *editor = openedEditor(f);
     QVERIFY(editor);
     QVERIFY(editor->isVisible());
@@ -174,7 +174,7 @@ void tst_CaptionEditor::noticeBlocksNothing()
     QVERIFY(noticeShown(f));
     QVERIFY(!QApplication::activeModalWidget());
     // Beside the notice, on the line that said "Vous écoutez" during the play.
-    const QRect notice = f.form->Edition_textes->notice->geometry();
+    const QRect notice = f.parts.captions->notice->geometry();
     const QPoint background(notice.right() + 20, notice.center().y());
     QCOMPARE(f.form->childAt(background), nullptr);
     QTest::mouseClick(f.form.get(), Qt::LeftButton, Qt::NoModifier, background);
@@ -184,7 +184,7 @@ void tst_CaptionEditor::noticeBlocksNothing()
     f.form->FormClick(nullptr);
     QVERIFY(!noticeShown(f));
     // Gone, the notice leaves the window as it was.
-    QTRY_VERIFY(!f.form->Edition_textes->notice);
+    QTRY_VERIFY(!f.parts.captions->notice);
 }
 
 // With the editor already open, each press shows there at once, and the stop offers nothing more.
@@ -221,7 +221,7 @@ void tst_CaptionEditor::savedCaptionsPlay()
         (Rows{{"0,0", "Bonjour", ""}, {"2,0", "Tournez", ""}, {"4,5", "Et on recommence", ""}}));
     // Saved, the noted times are the file's: opened again, the editor adds none.
     editor->close();
-    QTRY_VERIFY(!f.form->Edition_textes->editors.value(Cue));
+    QTRY_VERIFY(!f.parts.captions->editors.value(Cue));
     QCOMPARE(rowsOf(editChosen(f)).size(), 3);
 
     f.form->FormClick(nullptr);
@@ -298,7 +298,7 @@ void tst_CaptionEditor::fromTheVariantMenu()
     QVERIFY(entry);
     entry->trigger();
     f.form->VariantsMenu->close();
-    CaptionEditor *editor = f.form->Edition_textes->editors.value("Valses/Valse lente_rapide.txt");
+    CaptionEditor *editor = f.parts.captions->editors.value("Valses/Valse lente_rapide.txt");
     QVERIFY(editor);
     QCOMPARE(editor->windowTitle(), "Textes de la musique — Valse lente rapide");
     QCOMPARE(rowsOf(editor), (Rows{{"1,0", "Vite", ""}}));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playfixture.h"
 
-#include <app/clocktext.h>
+#include <app/window/clocktext.h>
 #include <toolkit/label.h>
 #include <toolkit/updown.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Importing music into the chosen folder: from the music list's menu, or by dropping files on
 // the window.
-#include <app/importer.h>
-#include <app/listmenu.h>
-#include <app/unit1.h>
+#include <app/variants/importer.h>
+#include <app/window/listmenu.h>
+#include <app/window/unit1.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
 
@@ -79,7 +79,7 @@ private Q_SLOTS:
     {
         TForm1 &form = *m_window.form;
         Repertoires->setSelected(rootFolder("Valses"));
-        QSignalSpy done(form.MusicImporter, &Importer::done);
+        QSignalSpy done(form.findChild<Importer *>(), &Importer::done);
         const QString root = QString::fromUtf8(m_window.tree->root());
         std::unique_ptr<QMimeData> data(
             filesData({root + "/Sources/Tango lent.flac", root + "/Sources/Samba.ogg"}));
@@ -121,8 +121,8 @@ private Q_SLOTS:
         if (folderChosen)
             Repertoires->setSelected(rootFolder("Valses"));
         ErrorBoxes boxes;
-        QSignalSpy done(form.MusicImporter, &Importer::done);
-        form.MusicImporter->import(files);
+        QSignalSpy done(form.findChild<Importer *>(), &Importer::done);
+        form.findChild<Importer *>()->import(files);
         if (folderChosen)
             QVERIFY(done.wait(60000));
         QTRY_COMPARE(boxes.texts, messages);

@@ -5,9 +5,9 @@
 #include "appearances.h"
 #include "playfixture.h"
 
-#include <app/captioneditor.h>
-#include <app/cueediting.h>
-#include <app/unit1.h>
+#include <app/captions/captioncontroller.h>
+#include <app/captions/captioneditor.h>
+#include <app/window/unit1.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
 #include <toolkit/announcer.h>
@@ -257,7 +257,7 @@ private Q_SLOTS:
     {
         PlayFixture f(Library, 2000, {{"Valses/Valse.txt", "5 Un\n10 Deux\n"}});
         f.choose("Valses/", "Valse");
-        f.form->Edition_textes->editChosenVariant();
+        f.parts.captions->editChosenVariant();
         auto *editor = f.form->findChild<CaptionEditor *>();
         QVERIFY(editor);
         QVERIFY(QTest::qWaitForWindowExposed(editor));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <app/layout.h>
-#include <app/unit1.h>
+#include <app/window/layout.h>
+#include <app/window/unit1.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
 #include <toolkit/edit.h>

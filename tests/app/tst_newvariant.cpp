@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Nouvelle variante…" in the window: the right press that still chooses, the menu, the dialog's
 // name checks, the render in the background, and the new variant listed and chosen.
-#include <app/listmenu.h>
-#include <app/newvariantdialog.h>
-#include <app/unit1.h>
+#include <app/variants/newvariantdialog.h>
+#include <app/window/listmenu.h>
+#include <app/window/unit1.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
 #include <toolkit/label.h>

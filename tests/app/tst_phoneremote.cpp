@@ -4,10 +4,10 @@
 // window's own paths while the page is told what the window shows.
 #include "playfixture.h"
 
-#include <app/listmenu.h>
-#include <app/phoneremote.h>
-#include <app/remotecontrol.h>
-#include <app/unit1.h>
+#include <app/phoneremote/phoneremote.h>
+#include <app/remotes/mprisbridge.h>
+#include <app/window/listmenu.h>
+#include <app/window/unit1.h>
 #include <httpclient.h>
 #include <phone/network.h>
 
@@ -25,7 +25,7 @@ class tst_PhoneRemote : public QObject
     Q_OBJECT
 
     std::unique_ptr<PlayFixture> m_fixture;
-    std::unique_ptr<RemoteControl> m_remote;
+    std::unique_ptr<MprisBridge> m_remote;
 
     static QString configFile()
     {
@@ -38,7 +38,8 @@ class tst_PhoneRemote : public QObject
     }
     std::unique_ptr<PhoneRemote> remote()
     {
-        return std::make_unique<PhoneRemote>(*m_fixture->form, m_remote->state());
+        return std::make_unique<PhoneRemote>(*m_fixture->form, m_remote->state(),
+                                             m_fixture->parts.plan);
     }
 
 private Q_SLOTS:
@@ -52,7 +53,7 @@ private Q_SLOTS:
     {
         qputenv("VELMARO_PHONE_PORT", "0");
         m_fixture = std::make_unique<PlayFixture>(QByteArrayList{"Valses/Valse.wav"}, 3000);
-        m_remote = std::make_unique<RemoteControl>(*m_fixture->form);
+        m_remote = std::make_unique<MprisBridge>(*m_fixture->form, m_fixture->parts.plan);
     }
     void cleanup()
     {

@@ -6,11 +6,11 @@
 // reads.
 #include "playfixture.h"
 
-#include <app/listmenu.h>
-#include <app/planediting.h>
-#include <app/planeditor.h>
-#include <app/planrun.h>
-#include <app/remotecontrol.h>
+#include <app/lessonplan/planeditor.h>
+#include <app/lessonplan/planmenus.h>
+#include <app/lessonplan/planrun.h>
+#include <app/remotes/mprisbridge.h>
+#include <app/window/listmenu.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
 #include <plan/planfile.h>
@@ -48,7 +48,7 @@ const QByteArray Monday = "#EXTM3U\n"
 
 PlanRun &planOf(PlayFixture &f)
 {
-    return *f.form->Programme;
+    return *f.parts.plan;
 }
 
 // Opens the plan text as Cours/lundi.m3u8.
@@ -594,7 +594,7 @@ void tst_PlanRun::editorRows()
 void tst_PlanRun::remoteReadsThePlan()
 {
     PlayFixture f(Library, Length);
-    RemoteControl remote(*f.form);
+    MprisBridge remote(*f.form, f.parts.plan);
     Mpris::PlayerState &state = remote.state();
     QSignalSpy changes(&state, &Mpris::PlayerState::changed);
     openPlan(f, Monday);

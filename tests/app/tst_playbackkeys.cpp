@@ -3,7 +3,7 @@
 // the controls' own.
 #include "playfixture.h"
 
-#include <app/unit1.h>
+#include <app/window/unit1.h>
 #include <browser/fichiers.h>
 #include <toolkit/edit.h>
 #include <toolkit/listbox.h>

@@ -4,8 +4,8 @@
 // the window manager's close), never a second message box.
 #include "playfixture.h"
 
-#include <app/remotecontrol.h>
-#include <app/unit1.h>
+#include <app/remotes/mprisbridge.h>
+#include <app/window/unit1.h>
 #include <audio/mediaplayer.h>
 #include <mpris/service.h>
 #include <privatebus.h>
@@ -38,14 +38,14 @@ class tst_RemoteControl : public QObject
 
     std::unique_ptr<PrivateBus> m_bus;
     std::unique_ptr<PlayFixture> m_fixture;
-    std::unique_ptr<RemoteControl> m_remote;
+    std::unique_ptr<MprisBridge> m_remote;
     QDBusConnection m_client{QString()};
     int m_round = 0;
 
     void open(const QByteArrayList &files, int lengthMs)
     {
         m_fixture = std::make_unique<PlayFixture>(files, lengthMs);
-        m_remote = std::make_unique<RemoteControl>(*m_fixture->form);
+        m_remote = std::make_unique<MprisBridge>(*m_fixture->form, m_fixture->parts.plan);
         const QString name = QStringLiteral("window%1").arg(++m_round);
         QVERIFY(m_bus->connect(name).isConnected());
         m_client = m_bus->connect(QStringLiteral("client%1").arg(m_round));
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QCOMPARE(Joue, 0);
     }
 
-    // A position is a press on the bar at its pixel: the start point and its caption, and the
-    // jump while playing; stopped, the next start begins there.
+    // A position is the start point at that millisecond, and the jump while playing; stopped,
+    // the next start begins there.
     void positions()
     {
         open({"Valses/Valse.wav"}, 2000);
@@ -179,10 +179,10 @@ private Q_SLOTS:
         QCOMPARE(w.ButtonDebut->text(), QStringLiteral("25%"));
         QCOMPARE(w.MediaPlayer->Position(), 500);
         QCOMPARE(property(QStringLiteral("Position")), QVariant(qlonglong(500'000)));
-        // Past the end: the last pixel of the bar.
+        // Past the end: its last millisecond.
         call(Player, QStringLiteral("Seek"), {qlonglong(60'000'000)});
         QCOMPARE(Debut, 999);
-        QCOMPARE(w.MediaPlayer->Position(), 1998);
+        QCOMPARE(w.MediaPlayer->Position(), 1999);
         QCOMPARE(Joue, 1);
     }
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(said.open());
         const int stderrWas = dup(STDERR_FILENO);
         dup2(said.handle(), STDERR_FILENO);
-        m_remote = startRemoteControl(*m_fixture->form);
+        m_remote = startMprisBridge(*m_fixture->form, m_fixture->parts.plan);
         std::fflush(stderr);
         dup2(stderrWas, STDERR_FILENO);
         close(stderrWas);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <app/title.h>
-#include <app/unit1.h>
+#include <app/window/title.h>
+#include <app/window/unit1.h>
 #include <toolkit/label.h>
 
 #include "formfixture.h"

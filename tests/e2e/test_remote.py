@@ -113,9 +113,8 @@ def from_afar(session, app, frames: int) -> None:
     if landed - asked > RATE * WITHIN_MS // 1000:
         heard.keep()
         raise Failure(f"the new place was heard {ms(landed - asked):.0f} ms after playerctl")
-    # As a press on the bar at that pixel.
-    pixel = target_s * 1000 * bar.width // length_ms
-    app.wait_for_name(debut, f"{pixel * 100 // bar.width}%")
+    # The start point at that very time, not at the bar's pixel before it.
+    app.wait_for_name(debut, f"{target_s * 1000 * 100 // length_ms}%")
 
     # Played to its end, the music reads as stopped.
     harness.wait_for("the end of the music to read as stopped",

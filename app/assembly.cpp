@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "assembly.h"
+
+#include <app/access/announcements.h>
+#include <app/access/keyboardaccess.h>
+#include <app/captions/captioncontroller.h>
+#include <app/lessonplan/planmenus.h>
+#include <app/lessonplan/planrun.h>
+#include <app/phoneremote/phoneremote.h>
+#include <app/remotes/mprisbridge.h>
+#include <app/remotes/playbackkeys.h>
+#include <app/variants/variantentries.h>
+#include <app/window/unit1.h>
+
+WindowParts assembleWindow(TForm1 &form)
+{
+    WindowParts parts;
+    // In this order: each adds its entries to the variants' and the musics' menus.
+    addVariantEntries(form);
+    parts.captions = new CaptionController(&form);
+    // The keys and what a screen reader is told first: the window's description begins with
+    // the keys.
+    addPlaybackKeys(form);
+    addKeyboardAccess(form, *new PlaybackAnnouncements(form, parts.captions), parts.captions);
+    parts.plan = new PlanRun(form);
+    addPlanMenus(form, *parts.plan);
+    return parts;
+}
+
+Remotes::Remotes() = default;
+Remotes::Remotes(Remotes &&) noexcept = default;
+Remotes::~Remotes()
+{
+    // The phone's page goes first: it reads the state the bus is shown.
+    phone.reset();
+    mpris.reset();
+}
+
+Remotes assembleRemotes(TForm1 &form, const WindowParts &parts)
+{
+    Remotes remotes;
+    remotes.mpris = startMprisBridge(form, parts.plan);
+    remotes.phone = std::make_unique<PhoneRemote>(form, remotes.mpris->state(), parts.plan);
+    return remotes;
+}

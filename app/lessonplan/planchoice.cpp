@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "planchoice.h"
+
+#include <app/window/unit1.h>
+
+#include <audio/wavlength.h>
+#include <browser/fichiers.h>
+#include <browser/repertoires.h>
+#include <library/naming.h>
+#include <toolkit/edit.h>
+#include <toolkit/listbox.h>
+#include <toolkit/systemerror.h>
+
+#include <QByteArrayList>
+
+#include <cctype>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// The parts of a path, without "." and with ".." taking off the part before it.
+QByteArrayList cleanParts(const QByteArray &path)
+{
+    QByteArrayList parts;
+    for (const QByteArray &part : path.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == ".." && !parts.isEmpty() && parts.last() != "..")
+            parts.removeLast();
+        else
+            parts << part;
+    }
+    return parts;
+}
+
+bool isUrl(const QByteArray &path)
+{
+    const qsizetype colon = path.indexOf("://");
+    if (colon <= 0)
+        return false;
+    for (qsizetype i = 0; i < colon; ++i) {
+        const char c = path.at(i);
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray pathFromHere(const QByteArray &path, const QByteArray &workingFolder)
+{
+    if (isUrl(path))
+        return path;
+    const bool absolute = path.startsWith('/');
+    const QByteArrayList parts = cleanParts(path);
+    if (absolute) {
+        const QByteArrayList here = cleanParts(workingFolder);
+        if (parts.size() > here.size() && parts.mid(0, here.size()) == here)
+            return parts.mid(here.size()).join('/');
+        return '/' + parts.join('/');
+    }
+    return parts.join('/');
+}
+
+std::optional<PlanChoice> choiceFor(const QByteArray &path)
+{
+    if (isUrl(path))
+        return std::nullopt;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    const QByteArray name = path.mid(slash + 1);
+    PlanChoice choice{folder, Library::musicName(name), Library::variantText(name)};
+    if (name.isEmpty() || Library::wavFileName(folder, choice.music, choice.variant) != path)
+        return std::nullopt;
+    return choice;
+}
+
+QString whyNoFile(const QByteArray &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("aucun fichier n'est nommé");
+    if (isUrl(path))
+        return QStringLiteral("c'est une adresse de réseau, pas un fichier");
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0)
+        return errno == ENOENT ? QStringLiteral("fichier introuvable")
+                               : Toolkit::frenchCause(errno, Toolkit::Access::Read);
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("c'est un dossier");
+    if (!path.endsWith(".wav"))
+        return QStringLiteral("son nom ne finit pas par « .wav »");
+    return QString();
+}
+
+QString whyUnplayable(const QByteArray &path, int *lengthMs)
+{
+    if (QString why = whyNoFile(path); !why.isEmpty())
+        return why;
+    if (!choiceFor(path))
+        return QStringLiteral("la fenêtre ne peut pas choisir ce fichier : son nom ne suit pas "
+                              "celui d'une musique et de sa variante");
+    QString cause;
+    const int length = Audio::lengthOfWav(path, &cause);
+    if (length < 0) {
+        // The player's sentence, as a clause after a colon.
+        if (cause.endsWith(QLatin1Char('.')))
+            cause.chop(1);
+        if (!cause.isEmpty())
+            cause[0] = cause[0].toLower();
+        return cause;
+    }
+    if (lengthMs)
+        *lengthMs = length;
+    return QString();
+}
+
+void showChoice(TForm1 &form, const PlanChoice &choice)
+{
+    form.choose(choice.folder, choice.music, choice.variant);
+}

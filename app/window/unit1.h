@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "windowstate.h"
+
+#include <audio/audiooutput.h>
+#include <toolkit/form.h>
+
+#include <QByteArray>
+
+#include <limits>
+#include <memory>
+
+class ListMenu;
+class QPushButton;
+class QTimer;
+namespace Audio {
+class TMediaPlayer;
+}
+class TRepertoires;
+class TFichiers;
+
+namespace Toolkit {
+class TEdit;
+class TLabel;
+class TListBox;
+class TMemo;
+class TProgressBar;
+class TUpDown;
+enum class UpDownDirection;
+} // namespace Toolkit
+
+// The state that the window's handlers share. It lives for the whole run.
+namespace Unit1 {
+extern QByteArray Repertoire; // folder of the chosen music, ending with "/"
+extern QByteArray Musique; // the chosen music; empty when none is chosen
+extern QByteArray Vitesse; // the chosen variant as the variant list shows it
+extern int Debut; // start point, in pixels along the progress bar
+extern int Joue; // 1 while a variant plays
+
+// The tick and the two countdowns it runs.
+constexpr int TickInterval = 100; // milliseconds from one tick to the next
+constexpr int IdleTicks = 100; // still ticks before the pointer is parked: ten seconds
+constexpr int ClockTicks = 10; // ticks from one reading of the time to the next: a second
+// Until some tick has seen the pointer move, it is never parked.
+constexpr int NotSeenMoving = std::numeric_limits<int>::max();
+
+// The idle pointer and the clock, counted in ticks.
+extern int Souris_x; // where the pointer stood at the last tick that saw it move
+extern int Souris_y;
+extern int Attente_souris; // still ticks left before the pointer is parked
+extern int Attente_horloge; // ticks left until the clock shows the time again
+
+extern TRepertoires *Repertoires;
+extern TFichiers *Fichiers;
+
+// Puts the selection, playback, pointer and clock variables above back to their values at the
+// start of the run (for tests); Repertoires and Fichiers belong to the window.
+void resetState();
+} // namespace Unit1
+
+// The one window of the program.
+class TForm1 : public Toolkit::TForm
+{
+    Q_OBJECT
+public:
+    // Plays through output, or through the system's default audio device when it is empty.
+    explicit TForm1(std::unique_ptr<Audio::AudioOutput> output = {}, QWidget *owner = nullptr);
+    ~TForm1() override;
+
+    // The controls of the window, in the order they are built.
+    Toolkit::TLabel *Label_Nom_de_la_musique;
+    Toolkit::TListBox *ListBoxVitesse;
+    Toolkit::TProgressBar *ProgressBar;
+    Audio::TMediaPlayer *MediaPlayer;
+    QTimer *Timer;
+    QPushButton *ButtonDebut;
+    QPushButton *ButtonDefaut;
+    Toolkit::TMemo *Publicite;
+    Toolkit::TLabel *Label_Joue;
+    Toolkit::TEdit *Edit_fichiers;
+    Toolkit::TEdit *Edit_repertoire;
+    Toolkit::TUpDown *UpDownDebut;
+    QPushButton *ButtonTemps;
+    Toolkit::TLabel *LabelHorloge;
+    // Which item of the open lesson plan is on standby or plays; hidden while no plan is open.
+    Toolkit::TLabel *Label_Programme;
+
+    // The menus of right presses on the variants and on the musics; their entries come from the
+    // parts that open them.
+    ListMenu *VariantsMenu;
+    ListMenu *MusicsMenu;
+
+    // The window's outer size, frame and caption included.
+    QSize outerSize() const;
+    int outerWidth() const { return outerSize().width(); }
+    int outerHeight() const { return outerSize().height(); }
+
+    void FormResize(QObject *sender);
+    void Affiche_titre(QByteArray text);
+    void ListBoxVitesseMouseDown(QObject *sender, Qt::MouseButton button,
+                                 Qt::KeyboardModifiers shift, int x, int y);
+    void Edit_fichiersChange(QObject *sender);
+    void Edit_repertoireChange(QObject *sender);
+
+    void FormClick(QObject *sender);
+    void TimerTimer(QObject *sender);
+    void ButtonTempsClick(QObject *sender);
+    void ButtonDebutClick(QObject *sender);
+    void ButtonDefautClick(QObject *sender);
+    void ProgressBarMouseDown(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                              int x, int y);
+    void UpDownDebutChangingEx(QObject *sender, bool &allowChange, int newValue,
+                               Toolkit::UpDownDirection direction);
+
+    // A start or a stop asked by a key or a remote, not the mouse: what a click does, unless a
+    // helper refuses it (GoAsked).
+    void RemoteClick(QObject *sender);
+    // The start point at a time of the music: the next start begins there to the millisecond,
+    // and the caption shows its percentage of lengthMs; any other change of the start point
+    // goes back to the pixels of the bar.
+    void setStartPoint(int ms, int lengthMs);
+    // That time while it holds; -1 while the start point is in pixels.
+    int startMs() const { return m_startMs; }
+
+    // The window's commands: what the keys, the remotes, the plan, the editors and the
+    // keyboard's ways ask of it. The handlers of the controls are made of the same.
+    // Plays the chosen variant from the start point; nothing while it plays or with no music.
+    void start();
+    // Ends the play as a click during it does; nothing while nothing plays.
+    void stop();
+    // Chooses the variant of that row of the variant list, as a press on the row does (the
+    // first row when row is -1).
+    void chooseVariantRow(int row);
+    // Shows folder, music and variant as choosing them by hand does: the folder in the tree
+    // (when the tree has it) and its field, the music in the list and its field, the variant's
+    // row, the title and the start point "Début".
+    void choose(const QByteArray &folder, const QByteArray &music, const QByteArray &variant);
+    // The start point at ms of the open music (of the chosen variant when none is open); while
+    // it plays, the play jumps there, as a press on the bar at that time does.
+    void seekTo(int ms);
+    // Where the next start begins in the chosen music when it is lengthMs long.
+    int startAt(int lengthMs) const;
+    // What is chosen, plays and shows.
+    WindowState state() const;
+    // The folder tree and the music list, for the parts that list into them or read their rows.
+    TRepertoires *folderTree() const;
+    TFichiers *musicList() const;
+
+    // Lists the variants again and chooses variant, when its music is still the chosen one.
+    void showNewVariant(const QByteArray &folder, const QByteArray &music,
+                        const QByteArray &variant);
+
+    // Shows the window maximised, also where no window manager maximises it.
+    void showMaximisedOnScreen();
+
+Q_SIGNALS:
+    // A play started or ended, or the choice of music or variant changed: for what follows
+    // the window from outside (screen readers, remote controls).
+    void Changed();
+    // The play jumped to the start point (a press on the bar, the arrows).
+    void Seeked();
+    // A play began (Joue is 1, the chosen variant plays), or ended, by a click or at the end of
+    // the music: sent before Changed.
+    void PlayStarted();
+    void PlayEnded();
+    // Temps was pressed during a play, at this position.
+    void TempsPressed(int positionMs);
+    // A tick of the timer ran while a variant played.
+    void Ticked();
+    // A key or a remote asks for a start or a stop; a helper may set allow to false.
+    void GoAsked(bool &allow);
+    // A caption of the cue file took the title.
+    void CaptionShown();
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void buildControls(std::unique_ptr<Audio::AudioOutput> output);
+    void bindEvents();
+    void layOutIfResized();
+    void listVariants();
+    void startPlaying();
+    void stopPlaying();
+    // The tick found the play lost by the audio output (audio/playloss.h).
+    void endLostPlay();
+    void showStopped();
+    void offerChoiceAgain();
+    // Where Debut puts the play in the open music, in milliseconds.
+    int startPosition() const;
+    void seekAndPlay();
+    // While a play goes on, it jumps to the start point and the captions start again from it.
+    void jumpToStartPoint();
+    // The variant of the list's selected row (the first row when none is) becomes the chosen one.
+    void chooseListedVariant();
+    void updateDebutCaption();
+    void idlePointerStep();
+    void clockStep();
+
+    int m_startMs = -1; // the start point in ms set by setStartPoint, -1 when in pixels
+    QSize m_laidOut;
+    QWidget *m_pressedOn = nullptr; // what a left press that may become a click landed on
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's commands, and the state it shows: what its parts ask of it and read from it.
+#include "unit1.h"
+
+#include <audio/mediaplayer.h>
+#include <audio/wavlength.h>
+#include <browser/fichiers.h>
+#include <browser/repertoires.h>
+#include <cues/cuecursor.h>
+#include <library/naming.h>
+#include <toolkit/edit.h>
+#include <toolkit/label.h>
+#include <toolkit/listbox.h>
+#include <toolkit/progressbar.h>
+#include <toolkit/text.h>
+#include <toolkit/treeview.h>
+
+using namespace Unit1;
+
+namespace {
+
+// The node of folder ("A/B/") in the tree, reading the folders below on the way as opening
+// them would; none when the tree has no such folder.
+Toolkit::TTreeNode *folderNode(TRepertoires &tree, const QByteArray &folder)
+{
+    Toolkit::TTreeNode *node = nullptr;
+    QByteArray path;
+    for (const QByteArray &part : folder.split('/')) {
+        if (part.isEmpty())
+            continue;
+        Toolkit::TTreeNode *child = tree.FindChild(node, part);
+        if (!child && node) {
+            tree.Ajoute_repertoire(path, node, 1);
+            child = tree.FindChild(node, part);
+        }
+        if (!child)
+            return nullptr;
+        node = child;
+        path += part + '/';
+    }
+    return node;
+}
+
+} // namespace
+
+void TForm1::start()
+{
+    if (!Joue)
+        startPlaying();
+}
+
+void TForm1::stop()
+{
+    if (Joue)
+        stopPlaying();
+}
+
+void TForm1::chooseVariantRow(int row)
+{
+    ListBoxVitesse->setItemIndex(row >= 0 && row < ListBoxVitesse->Count() ? row : -1);
+    chooseListedVariant();
+}
+
+void TForm1::choose(const QByteArray &folder, const QByteArray &music, const QByteArray &variant)
+{
+    // The tree's selection puts the folder into its field and lists its musics, as a press does.
+    TRepertoires &tree = *Repertoires;
+    if (Toolkit::TTreeNode *node = folderNode(tree, folder)) {
+        // Scrolling opens the folders above it, and an opened folder is selected: the folder
+        // itself is selected last.
+        tree.scrollToItem(node);
+        tree.setSelected(node);
+    }
+    if (Edit_repertoire->Text() != folder || Fichiers->Repertoire_affiche != folder) {
+        Edit_repertoire->setText(folder);
+        Fichiers->Affiche(folder);
+    }
+    for (int i = 0; i < Fichiers->Count(); ++i)
+        if (Fichiers->Items(i) == music)
+            Fichiers->setItemIndex(i);
+    Edit_fichiers->setText(music);
+    int row = -1;
+    for (int i = 0; i < ListBoxVitesse->Count(); ++i)
+        if (ListBoxVitesse->Items(i) == variant)
+            row = i;
+    chooseVariantRow(row);
+}
+
+void TForm1::seekTo(int ms)
+{
+    const bool open = MediaPlayer->Mode() != Audio::MediaMode::NotOpen;
+    int length = open ? MediaPlayer->Length() : -1;
+    if (!open && !Musique.isEmpty())
+        length = Audio::lengthOfWav(Library::wavFileName(Repertoire, Musique, Vitesse));
+    if (length < 0)
+        return;
+    setStartPoint(std::min(ms, length), length);
+    jumpToStartPoint();
+}
+
+WindowState TForm1::state() const
+{
+    WindowState now;
+    now.folder = Repertoire;
+    now.music = Musique;
+    now.variant = Vitesse;
+    now.playing = Joue != 0;
+    now.positionMs = MediaPlayer->Position();
+    const bool open = MediaPlayer->Mode() != Audio::MediaMode::NotOpen;
+    now.lengthMs = open ? MediaPlayer->Length() : 0;
+    // "Début" in pixels counts in the open music only.
+    now.startMs = m_startMs >= 0 ? m_startMs : open ? startPosition() : 0;
+    now.startPointSet = m_startMs >= 0;
+    now.title = Label_Nom_de_la_musique->Caption();
+    now.clock = LabelHorloge->Caption();
+    return now;
+}
+
+TRepertoires *TForm1::folderTree() const
+{
+    return Repertoires;
+}
+
+TFichiers *TForm1::musicList() const
+{
+    return Fichiers;
+}
