@@ -12,18 +12,11 @@
 #include <toolkit/progressbar.h>
 #include <toolkit/text.h>
 
-using namespace Unit1;
-
 namespace {
 
-QByteArray chosenCuePath()
+QByteArray cuePathOf(const WindowState &now)
 {
-    return Library::fileBase(Repertoire, Musique, Vitesse) + ".txt";
-}
-
-QByteArray chosenTitle()
-{
-    return Vitesse.isEmpty() ? Musique : Musique + ' ' + Vitesse;
+    return Library::cueFileName(now.folder, now.music, now.variant);
 }
 
 } // namespace
@@ -32,7 +25,7 @@ CaptionController::CaptionController(TForm1 *form)
     : QObject(form)
     , m_form(form)
 {
-    connect(form, &TForm1::PlayStarted, this, [this] { playStarted(chosenCuePath()); });
+    connect(form, &TForm1::PlayStarted, this, [this] { playStarted(cuePathOf(m_form->state())); });
     connect(form, &TForm1::PlayEnded, this, &CaptionController::playStopped);
     connect(form, &TForm1::TempsPressed, this, &CaptionController::tapped);
     form->VariantsMenu->addEntry(QStringLiteral("Textes de la musique…"),
@@ -41,8 +34,9 @@ CaptionController::CaptionController(TForm1 *form)
 
 void CaptionController::playStarted(const QByteArray &cuePath)
 {
+    const WindowState now = m_form->state();
     m_playing = cuePath;
-    m_playingTitle = chosenTitle();
+    m_playingTitle = Library::musicTitle(now.music, now.variant);
     m_tapsThisPlay = 0;
     if (notice)
         notice->close();
@@ -70,8 +64,9 @@ void CaptionController::playStopped()
 
 void CaptionController::editChosenVariant()
 {
-    if (!Musique.isEmpty())
-        edit(chosenCuePath(), chosenTitle());
+    const WindowState now = m_form->state();
+    if (!now.music.isEmpty())
+        edit(cuePathOf(now), Library::musicTitle(now.music, now.variant));
 }
 
 void CaptionController::edit(const QByteArray &cuePath, const QByteArray &title)
@@ -92,8 +87,9 @@ void CaptionController::edit(const QByteArray &cuePath, const QByteArray &title)
 
 QString CaptionController::playFrom(const QByteArray &cuePath, int ms)
 {
+    const WindowState now = m_form->state();
     const bool playable =
-        Joue ? m_playing == cuePath : !Musique.isEmpty() && chosenCuePath() == cuePath;
+        now.playing ? m_playing == cuePath : !now.music.isEmpty() && cuePathOf(now) == cuePath;
     if (!playable)
         return QStringLiteral("Pour écouter cette musique, choisissez-la d'abord dans la liste "
                               "des variantes.");

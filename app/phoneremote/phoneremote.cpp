@@ -16,8 +16,6 @@
 
 #include <QSettings>
 
-using namespace Unit1;
-
 namespace {
 
 // In the user's configuration: $XDG_CONFIG_HOME/Velmaro/velmaro.conf.

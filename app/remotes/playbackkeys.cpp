@@ -22,7 +22,7 @@ void addPlaybackKeys(TForm1 &form)
     // keyboard, a play leaves the focus where the user works.
     const auto click = [&form] { clickKeepingFocus(form); };
     const auto stop = [&form] {
-        if (Unit1::Joue)
+        if (form.state().playing)
             form.RemoteClick(&form);
     };
     // A keyboard's play key arrives as MediaPlay; the other two come from headsets and remotes.
