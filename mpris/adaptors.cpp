@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "adaptors.h"
 
+#include <QTimer>
+
 #include "playerstate.h"
 
 #include <QDBusMessage>
@@ -95,6 +97,21 @@ QVariantMap PlayerAdaptor::metadata() const
     if (t.lengthUs >= 0)
         m.insert(QStringLiteral("mpris:length"), qlonglong(t.lengthUs));
     return m;
+}
+
+double PlayerAdaptor::rate() const
+{
+    return m_state.rate();
+}
+
+void PlayerAdaptor::setRate(double rate)
+{
+    // A property written is answered by QtDBus itself once this returns: the window acts after
+    // that, and not at all while a message waits for the user.
+    QTimer::singleShot(0, this, [this, rate] {
+        if (!m_state.busy())
+            m_state.setRate(rate);
+    });
 }
 
 qlonglong PlayerAdaptor::position() const

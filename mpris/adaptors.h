@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "playerstate.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -9,8 +11,6 @@
 #include <QVariantMap>
 
 namespace Mpris {
-
-class PlayerState;
 
 // What the program calls itself on the bus.
 struct Identity
@@ -80,12 +80,12 @@ class PlayerAdaptor : public Requests
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(double Rate READ rate)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume)
     Q_PROPERTY(qlonglong Position READ position)
-    Q_PROPERTY(double MinimumRate READ rate)
-    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(double MinimumRate READ minimumRate)
+    Q_PROPERTY(double MaximumRate READ maximumRate)
     Q_PROPERTY(bool CanGoNext READ canGoNext)
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
     Q_PROPERTY(bool CanPlay READ canPlay)
@@ -97,8 +97,11 @@ public:
                   PlayerObject *object);
 
     QString playbackStatus() const;
-    // The program plays at one speed and one volume: the variants are the speeds.
-    double rate() const { return 1.0; }
+    // The live tempo over the chosen variant's; the program plays at one volume.
+    double rate() const;
+    void setRate(double rate);
+    double minimumRate() const { return MinimumRate; }
+    double maximumRate() const { return MaximumRate; }
     double volume() const { return 1.0; }
     QVariantMap metadata() const;
     qlonglong position() const;

@@ -2,6 +2,7 @@
 #include "playerstate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace Mpris {
@@ -10,6 +11,16 @@ PlayerState::PlayerState(Controls &controls, QObject *parent)
     : QObject(parent)
     , m_controls(controls)
 {
+}
+
+void PlayerState::setRate(double rate)
+{
+    // NaN fails both comparisons; infinities fail one.
+    if (!(rate >= MinimumRate && rate <= MaximumRate))
+        return;
+    const double percent = std::round(rate * 100.0);
+    if (percent / 100.0 != m_now.rate)
+        m_controls.setRate(percent / 100.0);
 }
 
 QString PlayerState::trackId() const
@@ -31,6 +42,8 @@ void PlayerState::update(const Snapshot &now)
     QStringList names;
     if (before.playing != now.playing)
         names << QStringLiteral("PlaybackStatus");
+    if (before.rate != now.rate)
+        names << QStringLiteral("Rate");
     if (hasTrackIn(before) != hasTrackIn(now) || before.track != now.track)
         names << QStringLiteral("Metadata");
     if (canPlayIn(before) != canPlayIn(now))

@@ -28,6 +28,8 @@ struct Snapshot
     // A lesson plan is open and has an item after / before the one on standby or playing.
     bool canGoNext = false;
     bool canGoPrevious = false;
+    // The live tempo, as a fraction of the chosen variant's (1 plays it as it is).
+    double rate = 1.0;
     bool operator==(const Snapshot &) const = default;
 };
 
@@ -51,7 +53,13 @@ public:
     // The next or previous item of a lesson plan (asked only when the snapshot says it can).
     virtual void next() { }
     virtual void previous() { }
+    // The live tempo, a fraction of the variant's, already kept to [MinimumRate, MaximumRate].
+    virtual void setRate(double) { }
 };
+
+// The live tempo's range, as fractions of the variant's tempo.
+constexpr double MinimumRate = 0.75;
+constexpr double MaximumRate = 1.25;
 
 // The player as remote controls see it: fed with the window's snapshots, it tells which
 // properties changed, and turns requests into the window's own paths, with the rules of the
@@ -76,6 +84,7 @@ public:
     bool canGoNext() const { return m_now.canGoNext; }
     bool canGoPrevious() const { return m_now.canGoPrevious; }
     const Track &track() const { return m_now.track; }
+    double rate() const { return m_now.rate; }
     // An object path under the program's own prefix, new for each file; empty without a track.
     QString trackId() const;
     int64_t positionUs() const { return m_controls.positionUs(); }
@@ -93,6 +102,9 @@ public:
     void seek(int64_t offsetUs);
     // Goes to a position of the given track; a stale track or a position outside it is ignored.
     void setPosition(const QString &trackId, int64_t positionUs);
+    // A new live tempo: refused (nothing changes) unless a finite number within
+    // [MinimumRate, MaximumRate]; taken to the nearest whole percent.
+    void setRate(double rate);
     void raise() { m_controls.raise(); }
     void quit() { m_controls.quit(); }
 

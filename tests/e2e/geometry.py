@@ -35,7 +35,7 @@ def layout(outer_width: int, outer_height: int) -> dict:
     """Where the program puts each control, in client coordinates, for a window of that outer
     size (frame and caption included).
 
-    The same table as Unit1::layoutFor in app/layout.cpp, control by control, stated again here
+    The same table as Unit1::layoutFor in app/window/layout.cpp, control by control, stated again here
     so that the end-to-end tests click where a person would look, not where the code says."""
     cw = outer_width - 16
     ch = outer_height - 40

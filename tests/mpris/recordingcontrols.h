@@ -24,4 +24,5 @@ struct RecordingControls : Mpris::Controls
     int64_t positionUs() const override { return position; }
     void raise() override { calls << QStringLiteral("raise"); }
     void quit() override { calls << QStringLiteral("quit"); }
+    void setRate(double rate) override { calls << QStringLiteral("rate %1").arg(rate); }
 };

@@ -71,6 +71,9 @@ private Q_SLOTS:
         unreadable.lengthUs = -1;
         QTest::newRow("the file cannot be read")
             << chosen(Valse) << chosen(unreadable) << names("Metadata CanSeek");
+        Snapshot slower = playing(Valse);
+        slower.rate = 0.95;
+        QTest::newRow("the tempo changes") << playing(Valse) << slower << names("Rate");
     }
     void changedProperties()
     {
@@ -180,6 +183,46 @@ private Q_SLOTS:
         QCOMPARE(seeked.size(), jumped ? 1 : 0);
         if (jumped)
             QCOMPARE(seeked.at(0).at(0).value<int64_t>(), controls.position);
+    }
+
+    // A tempo asked from afar: within the range, to the whole percent; anything else changes
+    // nothing.
+    void rates_data()
+    {
+        QTest::addColumn<double>("now");
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<QStringList>("calls");
+        const QStringList none;
+        const auto rate = [](const char *r) { return QStringList{QStringLiteral("rate ") + r}; };
+        constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
+        constexpr double Inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("slower") << 1.0 << 0.9 << rate("0.9");
+        QTest::newRow("faster") << 1.0 << 1.1 << rate("1.1");
+        QTest::newRow("the lowest") << 1.0 << 0.75 << rate("0.75");
+        QTest::newRow("the highest") << 1.0 << 1.25 << rate("1.25");
+        QTest::newRow("back to the variant's") << 0.9 << 1.0 << rate("1");
+        QTest::newRow("to the whole percent") << 1.0 << 0.954 << rate("0.95");
+        QTest::newRow("the same") << 0.9 << 0.9 << none;
+        QTest::newRow("below the range") << 1.0 << 0.74 << none;
+        QTest::newRow("above the range") << 1.0 << 1.26 << none;
+        QTest::newRow("zero") << 1.0 << 0.0 << none;
+        QTest::newRow("negative") << 1.0 << -1.0 << none;
+        QTest::newRow("not a number") << 1.0 << Nan << none;
+        QTest::newRow("infinite") << 1.0 << Inf << none;
+        QTest::newRow("minus infinite") << 1.0 << -Inf << none;
+    }
+    void rates()
+    {
+        QFETCH(double, now);
+        QFETCH(double, asked);
+        QFETCH(QStringList, calls);
+        RecordingControls controls;
+        PlayerState state(controls);
+        Snapshot s = playing(Valse);
+        s.rate = now;
+        state.update(s);
+        state.setRate(asked);
+        QCOMPARE(controls.calls, calls);
     }
 
     // A track's id is an object path of the program's own, the same while the same file is
