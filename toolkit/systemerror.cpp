@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "systemerror.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace Toolkit {
 
@@ -11,7 +13,7 @@ namespace {
 // null entry takes the words for any access).
 struct Cause
 {
-    int errors[2];
+    int errors[4];
     const char *any;
     const char *read;
     const char *write;
@@ -41,6 +43,20 @@ const Cause causes[] = {
     {{ENOMEM, 0}, "la mémoire manque", "la mémoire manque pour l'ouvrir", nullptr},
     {{ENXIO, ENODEV}, nullptr, "ce n'est pas un fichier ordinaire", nullptr},
     {{EEXIST, 0}, nullptr, nullptr, "un fichier de ce nom vient d'apparaître"},
+    // A folder shared over the network (SMB, NFS) that stalls or goes away.
+    {{ETIMEDOUT, 0}, "le dossier partagé ne répond pas (délai dépassé)", nullptr, nullptr},
+    {{ECONNRESET, ECONNABORTED, ENOTCONN, EPIPE},
+     "la connexion au dossier partagé a été perdue",
+     nullptr,
+     nullptr},
+    {{EHOSTDOWN, EHOSTUNREACH, ENETDOWN, ENETUNREACH},
+     "l'ordinateur qui partage le dossier est éteint ou injoignable",
+     nullptr,
+     nullptr},
+    {{ESTALE, 0},
+     "le dossier partagé a changé sur le serveur : ouvrez-le à nouveau",
+     nullptr,
+     nullptr},
 };
 
 const char *wordsFor(const Cause &cause, Access access)
@@ -60,7 +76,9 @@ const char *wordsFor(const Cause &cause, Access access)
 const char *knownWords(int error, Access access)
 {
     for (const Cause &cause : causes) {
-        if (error == 0 || (cause.errors[0] != error && cause.errors[1] != error))
+        if (error == 0
+            || std::find(std::begin(cause.errors), std::end(cause.errors), error)
+                == std::end(cause.errors))
             continue;
         return wordsFor(cause, access);
     }

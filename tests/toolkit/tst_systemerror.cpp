@@ -50,6 +50,26 @@ void tst_SystemError::cause_data()
                                                      << "Code d'erreur inconnu (17)"
                                                      << "un fichier de ce nom vient d'apparaître"
                                                      << "Code d'erreur inconnu";
+    QTest::newRow("share: timeout")
+        << ETIMEDOUT << "le dossier partagé ne répond pas (délai dépassé)"
+        << "le dossier partagé ne répond pas (délai dépassé)"
+        << "le dossier partagé ne répond pas (délai dépassé)"
+        << "Le dossier partagé ne répond pas (délai dépassé).";
+    QTest::newRow("share: connection lost")
+        << ECONNRESET << "la connexion au dossier partagé a été perdue"
+        << "la connexion au dossier partagé a été perdue"
+        << "la connexion au dossier partagé a été perdue"
+        << "La connexion au dossier partagé a été perdue.";
+    QTest::newRow("share: host unreachable")
+        << EHOSTUNREACH << "l'ordinateur qui partage le dossier est éteint ou injoignable"
+        << "l'ordinateur qui partage le dossier est éteint ou injoignable"
+        << "l'ordinateur qui partage le dossier est éteint ou injoignable"
+        << "L'ordinateur qui partage le dossier est éteint ou injoignable.";
+    QTest::newRow("share: stale handle")
+        << ESTALE << "le dossier partagé a changé sur le serveur : ouvrez-le à nouveau"
+        << "le dossier partagé a changé sur le serveur : ouvrez-le à nouveau"
+        << "le dossier partagé a changé sur le serveur : ouvrez-le à nouveau"
+        << "Le dossier partagé a changé sur le serveur : ouvrez-le à nouveau.";
     QTest::newRow("no error") << 0 << "Code d'erreur inconnu (0)"
                               << "Code d'erreur inconnu (0)"
                               << "Code d'erreur inconnu (0)"
