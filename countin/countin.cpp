@@ -18,6 +18,7 @@ constexpr float WordPeak = 0.5f;
 constexpr float OnsetLevel = WordPeak * 0.01f;
 constexpr double GapS = 0.08;
 constexpr double FadeS = 0.01;
+constexpr double FadeInS = 0.001;
 // The longest word at the normal rate (espeak-ng's "quatre", about 0.33 s) fits a beat of this
 // and more; a shorter beat speaks faster.
 constexpr double NormalRatePeriodS = 0.45;
@@ -72,6 +73,14 @@ QString word(const QByteArray &text, int wpm, int rate, std::vector<float> &out)
     const auto first = std::find_if(out.begin(), out.end(), loud);
     const auto last = std::find_if(out.rbegin(), out.rend(), loud).base();
     out = std::vector<float>(first, last);
+    // Ramps over the few samples where the word was cut from espeak-ng's silence, so that
+    // neither end steps (a step, however small, is a click).
+    const size_t in = std::min(out.size(), size_t(std::lround(FadeInS * rate)));
+    for (size_t i = 0; i < in; ++i)
+        out[i] *= float(i + 1) / float(in + 1);
+    const size_t outFade = std::min(out.size(), size_t(std::lround(FadeS * rate)));
+    for (size_t i = 0; i < outFade; ++i)
+        out[out.size() - 1 - i] *= float(i) / float(outFade);
     return QString();
 }
 

@@ -49,8 +49,7 @@ QString ensureSetUp()
     espeak_ng_STATUS status = espeak_ng_Initialize(&context);
     espeak_ng_ClearErrorContext(&context);
     if (status != ENS_OK) {
-        setUpFailure = unavailable(QStringLiteral("les données d'espeak-ng sont introuvables (%1)")
-                                       .arg(statusText(status)));
+        setUpFailure = unavailable(QStringLiteral("les données d'espeak-ng sont introuvables"));
         return setUpFailure;
     }
     // The synchronous mode (AUDIO_OUTPUT_SYNCHRONOUS): samples go to the callback only.
@@ -60,9 +59,7 @@ QString ensureSetUp()
         status = espeak_ng_SetVoiceByName(VoiceName);
     }
     if (status != ENS_OK)
-        setUpFailure =
-            unavailable(QStringLiteral("la voix française d'espeak-ng est introuvable (%1)")
-                            .arg(statusText(status)));
+        setUpFailure = unavailable(QStringLiteral("la voix française d'espeak-ng est introuvable"));
     return setUpFailure;
 }
 
