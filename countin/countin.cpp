@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace CountIn {
 
@@ -50,8 +53,15 @@ int wordsPerMinute(double periodS)
                     int(std::lround(NormalWordsPerMinute * NormalRatePeriodS / periodS)));
 }
 
+// Words already made, by text, speed and rate: a GO with the count-in at the tempo of the one
+// before costs no speech. Emptied when it holds many (a live tempo that keeps changing).
+using WordKey = std::tuple<QByteArray, int, int>; // text, words per minute, rate
+constexpr size_t MaxCachedWords = 64;
+std::mutex cacheMutex;
+std::map<WordKey, std::vector<float>> cachedWords;
+
 // A word at rate, from its onset to its last sample above OnsetLevel, peaking at WordPeak.
-QString word(const QByteArray &text, int wpm, int rate, std::vector<float> &out)
+QString makeWord(const QByteArray &text, int wpm, int rate, std::vector<float> &out)
 {
     Speech speech;
     QString failure = speak(text, wpm, speech);
@@ -82,6 +92,27 @@ QString word(const QByteArray &text, int wpm, int rate, std::vector<float> &out)
     for (size_t i = 0; i < outFade; ++i)
         out[out.size() - 1 - i] *= float(i) / float(outFade);
     return QString();
+}
+
+QString word(const QByteArray &text, int wpm, int rate, std::vector<float> &out)
+{
+    const WordKey key{text, wpm, rate};
+    {
+        std::lock_guard lock(cacheMutex);
+        const auto found = cachedWords.find(key);
+        if (found != cachedWords.end()) {
+            out = found->second;
+            return QString();
+        }
+    }
+    const QString failure = makeWord(text, wpm, rate, out);
+    if (failure.isEmpty()) {
+        std::lock_guard lock(cacheMutex);
+        if (cachedWords.size() >= MaxCachedWords)
+            cachedWords.clear();
+        cachedWords.emplace(key, out);
+    }
+    return failure;
 }
 
 // Cuts sound to at most room samples, fading out its last FadeS where it is cut.

@@ -23,7 +23,7 @@ QString resample(const std::vector<float> &in, int fromRate, int toRate, std::ve
     data.output_frames = long(out.size());
     data.src_ratio = ratio;
     data.end_of_input = 1;
-    const int error = src_simple(&data, SRC_SINC_BEST_QUALITY, 1);
+    const int error = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1);
     if (error != 0) {
         out.clear();
         return QStringLiteral("la conversion de fréquence a échoué (%1)")
