@@ -26,6 +26,7 @@ constexpr double FadeInS = 0.001;
 // and more; a shorter beat speaks faster.
 constexpr double NormalRatePeriodS = 0.45;
 constexpr int MaxWordsPerMinute = 400;
+constexpr double MaxSamples = 1 << 25;
 
 QString outOfRange(const Request &r)
 {
@@ -38,7 +39,12 @@ QString outOfRange(const Request &r)
                               "%2 s.")
             .arg(MinPeriodS)
             .arg(MaxPeriodS);
-    if (r.rate < MinRate || r.rate > MaxRate || r.channels < 1 || r.channels > MaxChannels)
+    // The longest count-in at the highest rate on every channel would take 590 MB: a buffer is
+    // kept under 2^25 samples (134 MB), far beyond any real output's (8 slow beats at 96 kHz in
+    // 5.1 take 14 million).
+    const double samples = r.beats * r.periodS * r.rate * r.channels;
+    if (r.rate < MinRate || r.rate > MaxRate || r.channels < 1 || r.channels > MaxChannels
+        || samples > MaxSamples)
         return QStringLiteral("Le décompte est impossible pour une sortie de %1 Hz et %2 canaux.")
             .arg(r.rate)
             .arg(r.channels);

@@ -56,9 +56,11 @@ QByteArrayList countWords(int beats);
 // silence taken away (its first sample above -46 dBFS, the word peaking at -6 dBFS), a click
 // on its first sample. A sound is cut with a short fade where it would come within
 // min(80 ms, a quarter of the period) of the next beat (or the music), so that every beat begins
-// after silence. Words are spoken faster at short periods so that they fit. Safe from any
-// thread; words are rendered one caller at a time (speech.h). A request out of range, or speech
-// that cannot be had, gives a French error and no samples.
+// after silence. Words are spoken faster at short periods so that they fit, and kept once made
+// (by word, speed and rate), so that the next GO at that tempo costs no speech. Safe from any
+// thread; words are spoken for one caller at a time (speech.h). A request out of range (also
+// one of more than 2^25 samples in all), or speech that cannot be had, gives a French error and
+// no samples.
 Rendering render(const Request &request);
 
 } // namespace CountIn

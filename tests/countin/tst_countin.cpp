@@ -298,6 +298,9 @@ void tst_CountIn::refused_data()
     QTest::newRow("no channel")
         << 4 << 0.5 << 48000 << 0
         << QStringLiteral("Le décompte est impossible pour une sortie de 48000 Hz et 0 canaux.");
+    QTest::newRow("a buffer beyond reason")
+        << 8 << 3.0 << 192000 << 32
+        << QStringLiteral("Le décompte est impossible pour une sortie de 192000 Hz et 32 canaux.");
     QTest::newRow("too many channels")
         << 4 << 0.5 << 48000 << 33
         << QStringLiteral("Le décompte est impossible pour une sortie de 48000 Hz et 33 canaux.");
