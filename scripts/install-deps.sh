@@ -41,6 +41,9 @@ packages=(
     libfontconfig-dev  # reads the font configuration early, beside the display's set-up
     libmicrohttpd-dev libavahi-client-dev  # the phone's page: its server and its announcement
     libqrencode-dev    # the code a phone scans
+    # Levels and count-ins: EBU R 128 loudness; the French count-in's voice and its data; the
+    # resampler that brings the voice to the output's rate (already pulled in by Rubber Band's).
+    libebur128-dev libespeak-ng-dev espeak-ng-data libsamplerate0-dev
     fonts-liberation fonts-dejavu-core
 )
 if [[ -n $test ]]; then
