@@ -196,6 +196,7 @@ void TMediaPlayer::Play(const PlayOptions &options)
                         frameAt(std::max(options.repeatToMs, 0), format.rate), options.repeatTimes};
     m_render->begin(m_decoder.get(), m_base, fade, std::pow(10.0, options.gainDb / 20.0), repeat,
                     &m_tempo);
+    m_render->leadWith(options.leadIn, std::max<int64_t>(options.musicAfterFrames, 0));
     SampleSource source = [render = m_render.get()](char *data, qint64 maxBytes) -> qint64 {
         return render->render(data, maxBytes);
     };
@@ -205,6 +206,11 @@ void TMediaPlayer::Play(const PlayOptions &options)
     }
     m_playing = true;
     m_heard = 0;
+}
+
+StreamFormat TMediaPlayer::streamFormat() const
+{
+    return m_decoder->format();
 }
 
 void TMediaPlayer::setRepeat(int fromMs, int toMs, int times)

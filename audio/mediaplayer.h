@@ -21,8 +21,8 @@ class WavDecoder;
 enum class MediaMode { NotOpen, Stopped, Playing };
 
 // What one play is: given with Play(options), they hold for that play alone and leave the
-// player's lasting settings (setStopTime, setTempo) as they were. Times are the music's own
-// milliseconds.
+// player's lasting stop time (setStopTime) as it was; a tempo given here is set as setTempo()
+// sets it, since the live tempo is the player's. Times are the music's own milliseconds.
 struct PlayOptions
 {
     int startMs = -1; // −1: from the position, as Play()
@@ -35,6 +35,12 @@ struct PlayOptions
     int repeatFromMs = 0;
     int repeatToMs = 0;
     int repeatTimes = 0;
+    // A sound mixed in from the stream's first frame, sample for sample (a count-in, rendered
+    // beforehand in the file's rate, channels and sample kind: StreamFormat), with the music's
+    // first frame musicAfterFrames frames after the lead-in's first (at any tempo: frames of
+    // sound, not of music). Until then the position stays on the start.
+    std::shared_ptr<const QByteArray> leadIn;
+    int64_t musicAfterFrames = 0;
 };
 
 // The window's media player for wave audio. Positions and lengths are whole milliseconds.
@@ -112,6 +118,8 @@ public:
     // Wall-clock milliseconds that musicMs of music last at the tempo set (for "time left":
     // wallMs(Length() - Position())).
     int wallMs(int musicMs) const { return wallMsAt(musicMs, tempo()); }
+    // The format of the open file's stream (what a lead-in is rendered in); a file must be open.
+    StreamFormat streamFormat() const;
 
     // For the play under way: [fromMs, toMs) of the music repeated `times` more times (−1:
     // until cleared) once the music reaches toMs; times 0 stops repeating after the pass under

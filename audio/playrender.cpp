@@ -45,6 +45,9 @@ void PlayRender::begin(WavDecoder *decoder, int64_t start, const FadeOut &fade, 
                        const Repeat &repeat, const std::atomic<int> *tempo)
 {
     m_request = tempo;
+    m_start = start;
+    m_leadIn.reset();
+    m_musicAfter = 0;
     m_window.begin(decoder, start, fade, gain);
     m_window.setRepeat(repeat);
     m_repeatNew.store(false);
@@ -60,6 +63,40 @@ void PlayRender::begin(WavDecoder *decoder, int64_t start, const FadeOut &fade, 
         // heard is the start's, on time.
         stretchFrom(start, first);
         m_mode = Mode::Stretched;
+    }
+}
+
+void PlayRender::leadWith(std::shared_ptr<const QByteArray> leadIn, int64_t musicAfter)
+{
+    m_leadIn = std::move(leadIn);
+    m_musicAfter = musicAfter;
+    m_timeline.mark(0, double(m_start), 0.0);
+}
+
+void PlayRender::mixLeadIn(char *out, int64_t first, int64_t frames) const
+{
+    if (!m_leadIn)
+        return;
+    const int64_t length = m_leadIn->size() / m_frameBytes;
+    const int samples = m_format.channels;
+    for (int64_t i = 0; i < frames && first + i < length; ++i) {
+        char *frame = out + i * m_frameBytes;
+        const char *lead = m_leadIn->constData() + (first + i) * m_frameBytes;
+        for (int c = 0; c < samples; ++c) {
+            if (m_format.kind == SampleKind::Int16) {
+                int16_t a, b;
+                std::memcpy(&a, frame + c * 2, 2);
+                std::memcpy(&b, lead + c * 2, 2);
+                const int16_t sum = int16_t(std::clamp(int(a) + int(b), -32768, 32767));
+                std::memcpy(frame + c * 2, &sum, 2);
+            } else {
+                float a, b;
+                std::memcpy(&a, frame + c * 4, 4);
+                std::memcpy(&b, lead + c * 4, 4);
+                const float sum = a + b;
+                std::memcpy(frame + c * 4, &sum, 4);
+            }
+        }
     }
 }
 
@@ -94,6 +131,16 @@ void PlayRender::steer()
         m_repeatLock.unlock();
     }
     const int wanted = std::clamp(m_request->load(std::memory_order_relaxed), MinTempo, MaxTempo);
+    if (m_out < m_musicAfter) {
+        // No music heard yet: it starts at the tempo asked, with no crossfade.
+        if (wanted == NormalTempo) {
+            m_mode = Mode::Plain;
+        } else if (m_mode != Mode::Stretched || wanted != m_tempo) {
+            stretchFrom(m_start, wanted);
+            m_mode = Mode::Stretched;
+        }
+        return;
+    }
     switch (m_mode) {
     case Mode::Plain:
         if (wanted != NormalTempo && m_hold == 0) {
@@ -129,6 +176,15 @@ int64_t PlayRender::render(char *data, int64_t maxBytes)
         const int64_t n = std::min(want - done, Block);
         char *out = data + done * m_frameBytes;
         int64_t got = 0;
+        if (m_out < m_musicAfter) {
+            // Before the music: the lead-in alone, the position on the start.
+            got = std::min(n, m_musicAfter - m_out);
+            std::memset(out, 0, size_t(got * m_frameBytes));
+            mixLeadIn(out, m_out, got);
+            done += got;
+            m_out += got;
+            continue;
+        }
         switch (m_mode) {
         case Mode::Plain:
             got = renderPlain(out, n);
@@ -149,6 +205,7 @@ int64_t PlayRender::render(char *data, int64_t maxBytes)
         }
         if (got <= 0)
             break;
+        mixLeadIn(out, m_out, got);
         done += got;
         m_out += got;
         m_hold = std::max<int64_t>(m_hold - got, 0);

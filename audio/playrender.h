@@ -7,8 +7,11 @@
 #include "streamformat.h"
 #include "tempostretcher.h"
 
+#include <QByteArray>
+
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +44,9 @@ public:
     // repeat; not while a stream renders.
     void begin(WavDecoder *decoder, int64_t start, const FadeOut &fade, double gain,
                const Repeat &repeat, const std::atomic<int> *tempo);
+    // After begin(): the stream opens with `leadIn` (samples of the stream's format, may be
+    // null) mixed in from its first frame, the music coming `musicAfter` frames later.
+    void leadWith(std::shared_ptr<const QByteArray> leadIn, int64_t musicAfter);
     // A new repeat for the play under way, from any thread: it applies from the music not yet
     // decoded (a few tenths of a second ahead of what is heard).
     void askRepeat(const Repeat &repeat);
@@ -54,6 +60,7 @@ private:
 
     void steer();
     double musicAt(double feed) const;
+    void mixLeadIn(char *out, int64_t first, int64_t frames) const;
     void stretchFrom(int64_t frame, int tempo);
     int64_t renderPlain(char *out, int64_t frames);
     int64_t renderStretched(char *out, int64_t frames);
@@ -93,6 +100,9 @@ private:
     std::vector<float *> m_inPointers, m_readyPointers;
     int64_t m_readyFrom = 0, m_readyCount = 0;
     std::vector<char> m_plain;
+    std::shared_ptr<const QByteArray> m_leadIn;
+    int64_t m_musicAfter = 0;
+    int64_t m_start = 0;
 };
 
 } // namespace Audio

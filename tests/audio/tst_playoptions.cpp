@@ -73,6 +73,8 @@ private slots:
     void repeat();
     void repeatAtATempo();
     void stopBelongsToThePlay();
+    void leadIn_data();
+    void leadIn();
 };
 
 void TestPlayOptions::gain_data()
@@ -215,6 +217,70 @@ void TestPlayOptions::stopBelongsToThePlay()
     for (int64_t i = Rate / 2; i < Rate; ++i)
         loudest = std::max(loudest, std::abs(int(s[i])));
     QVERIFY(loudest > 15000);
+}
+
+void TestPlayOptions::leadIn_data()
+{
+    QTest::addColumn<int>("tempo");
+    QTest::addColumn<int>("leadFrames"); // how long the lead-in is
+    QTest::newRow("100 %, the lead-in over before the music") << 100 << Rate * 3 / 10;
+    QTest::newRow("100 %, the lead-in into the music") << 100 << Rate / 2;
+    QTest::newRow("90 %, the lead-in over before the music") << 90 << Rate * 3 / 10;
+}
+
+// A lead-in (a count-in rendered beforehand) mixed in from the stream's first frame, and the
+// music's first frame exactly 0.4 s of sound later, at 100 % as at a live tempo; the position
+// stays on the start until then.
+void TestPlayOptions::leadIn()
+{
+    QFETCH(int, tempo);
+    QFETCH(int, leadFrames);
+    TreeFixture tree;
+    QVERIFY(writeIndexedWav("i.wav", WavSpec{Rate * 2, Rate, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    Rig rig = openedRig("i.wav");
+    QCOMPARE(rig.player->streamFormat().channels, 2);
+    auto lead = std::make_shared<QByteArray>(leadFrames * 4, Qt::Uninitialized);
+    auto *l = reinterpret_cast<int16_t *>(lead->data());
+    for (int i = 0; i < leadFrames * 2; ++i)
+        l[i] = 1000;
+    PlayOptions options;
+    options.startMs = 500;
+    options.tempo = tempo;
+    options.leadIn = lead;
+    options.musicAfterFrames = Rate * 4 / 10;
+    rig.player->Play(options);
+    rig.output->advance(300000);
+    rig.player->poll();
+    QCOMPARE(rig.player->Position(), 500);
+    playOut(rig);
+    const QByteArray &played = rig.output->played();
+    const auto *s = reinterpret_cast<const int16_t *>(played.constData());
+    const int64_t music = Rate * 4 / 10;
+    for (int64_t n = 0; n < music; ++n) {
+        const int16_t expected = n < leadFrames ? 1000 : 0;
+        if (s[2 * n] != expected || s[2 * n + 1] != expected)
+            QFAIL(qPrintable(QStringLiteral("frame %1 before the music: %2").arg(n).arg(s[2 * n])));
+    }
+    if (tempo != 100) {
+        // The stretched music begins on its frame: sound right there, none before.
+        QVERIFY(std::abs(s[2 * (music + 2)] - (music + 2 < leadFrames ? 1000 : 0)) > 0);
+        return;
+    }
+    for (int64_t n = music; n < music + Rate; ++n) {
+        int16_t left = frameIndexSample(Rate / 2 + (n - music), 0);
+        int16_t right = frameIndexSample(Rate / 2 + (n - music), 1);
+        if (n < leadFrames) {
+            left = int16_t(left + 1000);
+            right = int16_t(right + 1000);
+        }
+        if (s[2 * n] != left || s[2 * n + 1] != right)
+            QFAIL(qPrintable(QStringLiteral("frame %1: %2 %3, not %4 %5")
+                                 .arg(n)
+                                 .arg(s[2 * n])
+                                 .arg(s[2 * n + 1])
+                                 .arg(left)
+                                 .arg(right)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlayOptions)
