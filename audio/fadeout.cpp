@@ -16,14 +16,15 @@ double FadeOut::gainAt(int64_t frame) const
     return double(stopFrame - frame) / double(fadeFrames);
 }
 
-void FadeOut::apply(const StreamFormat &format, int64_t firstFrame, char *data, int64_t count) const
+void FadeOut::apply(const StreamFormat &format, int64_t firstFrame, char *data, int64_t count,
+                    double gain) const
 {
-    if (!active() || count <= 0 || firstFrame + count <= stopFrame - fadeFrames)
+    if (count <= 0 || (gain == 1.0 && (!active() || firstFrame + count <= stopFrame - fadeFrames)))
         return;
     const int channels = format.channels;
     for (int64_t i = 0; i < count; ++i) {
-        const double gain = gainAt(firstFrame + i);
-        if (gain >= 1.0)
+        const double g = gainAt(firstFrame + i) * gain;
+        if (g == 1.0)
             continue;
         // The samples are copied out and back: the output's buffer need not be aligned.
         if (format.kind == SampleKind::Int16) {
@@ -31,7 +32,7 @@ void FadeOut::apply(const StreamFormat &format, int64_t firstFrame, char *data, 
             for (int c = 0; c < channels; ++c) {
                 int16_t s;
                 std::memcpy(&s, frame + c * 2, 2);
-                s = int16_t(std::lround(s * gain));
+                s = int16_t(std::clamp<long>(std::lround(s * g), -32768, 32767));
                 std::memcpy(frame + c * 2, &s, 2);
             }
         } else {
@@ -39,7 +40,7 @@ void FadeOut::apply(const StreamFormat &format, int64_t firstFrame, char *data, 
             for (int c = 0; c < channels; ++c) {
                 float s;
                 std::memcpy(&s, frame + c * 4, 4);
-                s = float(s * gain);
+                s = float(s * g);
                 std::memcpy(frame + c * 4, &s, 4);
             }
         }

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mediaplayer.h"
 
+#include "playrender.h"
 #include "sinkoutput.h"
 #include "wavdecoder.h"
 
 #include "toolkit/error.h"
 #include "toolkit/text.h"
+
+#include <cmath>
 
 namespace Audio {
 
@@ -70,6 +73,7 @@ void TMediaPlayer::Open()
         m_decoder->close();
         throw Toolkit::Error(head + u'\n' + why);
     }
+    m_render = std::make_unique<PlayRender>(m_decoder->format());
     m_base = 0;
     m_playing = false;
 }
@@ -81,6 +85,7 @@ void TMediaPlayer::Close()
     if (m_decoder->isOpen())
         m_output->release();
     m_decoder->close();
+    m_render.reset();
     m_base = 0;
     m_playing = false;
 }
@@ -124,7 +129,8 @@ int64_t TMediaPlayer::currentFrame() const
     // poll() heard it).
     if (!m_output->failed() && m_output->finished())
         return m_decoder->frames();
-    return std::min(m_base + std::max(m_heard, framesPlayed()), m_decoder->frames());
+    const double music = m_render->timeline().musicAt(std::max(m_heard, framesPlayed()));
+    return std::clamp<int64_t>(int64_t(std::floor(music + 1e-6)), 0, m_decoder->frames());
 }
 
 int TMediaPlayer::Position() const
@@ -159,28 +165,40 @@ void TMediaPlayer::haltStream()
 
 void TMediaPlayer::Play()
 {
+    PlayOptions options;
+    options.stopMs = m_stopMs;
+    options.fadeMs = m_fadeMs;
+    Play(options);
+}
+
+void TMediaPlayer::Play(const PlayOptions &options)
+{
     requireOpen("Play");
     poll();
     if (m_playing)
         return;
+    const StreamFormat format = m_decoder->format();
+    if (options.startMs >= 0)
+        m_base = std::clamp<int64_t>(frameAt(options.startMs, format.rate), 0, m_decoder->frames());
     if (Position() >= Length())
         m_base = 0;
     if (!m_decoder->seek(m_base)) {
         record(m_decoder->readError());
         return;
     }
-    WavDecoder *decoder = m_decoder.get();
-    const StreamFormat format = decoder->format();
-    const int frameBytes = format.bytesPerFrame();
+    if (tempoInRange(options.tempo))
+        setTempo(options.tempo);
     FadeOut fade;
-    if (m_stopMs >= 0)
-        fade = {frameAt(m_stopMs, format.rate), frameAt(std::max(m_fadeMs, 0), format.rate)};
-    SampleSource source = [decoder, frameBytes, format, fade,
-                           next = m_base](char *data, qint64 maxBytes) mutable -> qint64 {
-        const int64_t frames = decoder->read(data, maxBytes / frameBytes);
-        fade.apply(format, next, data, frames);
-        next += frames;
-        return frames * frameBytes;
+    if (options.stopMs >= 0)
+        fade = {frameAt(options.stopMs, format.rate),
+                frameAt(std::max(options.fadeMs, 0), format.rate)};
+    const Repeat repeat{frameAt(std::max(options.repeatFromMs, 0), format.rate),
+                        frameAt(std::max(options.repeatToMs, 0), format.rate), options.repeatTimes};
+    m_render->begin(m_decoder.get(), m_base, fade, std::pow(10.0, options.gainDb / 20.0), repeat,
+                    &m_tempo);
+    m_render->leadWith(options.leadIn, std::max<int64_t>(options.musicAfterFrames, 0));
+    SampleSource source = [render = m_render.get()](char *data, qint64 maxBytes) -> qint64 {
+        return render->render(data, maxBytes);
     };
     if (!m_output->start(std::move(source))) {
         record(m_output->errorText());
@@ -190,10 +208,32 @@ void TMediaPlayer::Play()
     m_heard = 0;
 }
 
+StreamFormat TMediaPlayer::streamFormat() const
+{
+    return m_decoder->format();
+}
+
+void TMediaPlayer::setRepeat(int fromMs, int toMs, int times)
+{
+    if (!m_render)
+        return;
+    const int rate = m_decoder->format().rate;
+    m_render->askRepeat(
+        {frameAt(std::max(fromMs, 0), rate), frameAt(std::max(toMs, 0), rate), times});
+}
+
 void TMediaPlayer::setStopTime(int stopMs, int fadeMs)
 {
     m_stopMs = stopMs;
     m_fadeMs = fadeMs;
+}
+
+bool TMediaPlayer::setTempo(int percent)
+{
+    if (!tempoInRange(percent))
+        return false;
+    m_tempo.store(percent, std::memory_order_relaxed);
+    return true;
 }
 
 void TMediaPlayer::Stop()

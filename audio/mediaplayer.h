@@ -3,19 +3,45 @@
 
 #include "audiooutput.h"
 #include "fadeout.h"
+#include "tempo.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace Audio {
 
+class PlayRender;
 class WavDecoder;
 
 // Whether a play is under way. Callers only ask "== MediaMode::Playing".
 enum class MediaMode { NotOpen, Stopped, Playing };
+
+// What one play is: given with Play(options), they hold for that play alone and leave the
+// player's lasting stop time (setStopTime) as it was; a tempo given here is set as setTempo()
+// sets it, since the live tempo is the player's. Times are the music's own milliseconds.
+struct PlayOptions
+{
+    int startMs = -1; // −1: from the position, as Play()
+    int stopMs = -1; // the sound fades out over fadeMs before it, silent from it on; −1: none
+    int fadeMs = 0;
+    double gainDb = 0; // the play's gain, with the fade the player's one gain stage
+    int tempo = 0; // 75..125 sets the live tempo (setTempo) from the first frame; 0 keeps it
+    // [repeatFromMs, repeatToMs) played repeatTimes more times after its first pass (−1: until
+    // setRepeat clears it), the wrap on its frame with a 10 ms crossfade; none when times is 0.
+    int repeatFromMs = 0;
+    int repeatToMs = 0;
+    int repeatTimes = 0;
+    // A sound mixed in from the stream's first frame, sample for sample (a count-in, rendered
+    // beforehand in the file's rate, channels and sample kind: StreamFormat), with the music's
+    // first frame musicAfterFrames frames after the lead-in's first (at any tempo: frames of
+    // sound, not of music). Until then the position stays on the start.
+    std::shared_ptr<const QByteArray> leadIn;
+    int64_t musicAfterFrames = 0;
+};
 
 // The window's media player for wave audio. Positions and lengths are whole milliseconds.
 //
@@ -34,6 +60,11 @@ enum class MediaMode { NotOpen, Stopped, Playing };
 //   player carries on as if the operation had succeeded. Close() and Mode() never throw;
 //   Position() is 0 while no file is open.
 // - The position comes from the sound the device has played, never from the clock on the wall.
+//   It is always the music's own time: at any tempo, Position() is the music frame being heard
+//   (the stretcher's delay counted), and setPosition()/Play() start on a music time.
+// - The tempo (setTempo) is live: a play goes on at the new tempo within a block of the request,
+//   heard about a tenth of a second later (the device's buffer), the pitch kept. At 100 % no
+//   stretcher is in the way: the sound is the file's, bit for bit.
 // - Position(), Length() and Mode() only read: they already tell the end of a play or the loss
 //   of the device. poll() is the step that acts on it (lets the stream go, records the error);
 //   the window's tick calls it, and Play, Stop and a seek do it first.
@@ -60,6 +91,8 @@ public:
     void Open();
     void Close();
     void Play();
+    // A play with its own options (see PlayOptions).
+    void Play(const PlayOptions &options);
     void Stop();
     int Position() const;
     void setPosition(int position);
@@ -74,6 +107,25 @@ public:
     // every play until set again.
     void setStopTime(int stopMs, int fadeMs);
     int stopTime() const { return m_stopMs; } // as last set; -1 when none
+
+    // The tempo in percent of the music's own, MinTempo..MaxTempo (75..125), 100 by default:
+    // the music plays faster or slower with its pitch kept. It applies at once to a play under
+    // way and to every play after, until set again; outside the range nothing changes and the
+    // answer is false. Any thread may call it; when calls come faster than the sound can
+    // follow, the last one wins.
+    bool setTempo(int percent);
+    int tempo() const { return m_tempo.load(std::memory_order_relaxed); }
+    // Wall-clock milliseconds that musicMs of music last at the tempo set (for "time left":
+    // wallMs(Length() - Position())).
+    int wallMs(int musicMs) const { return wallMsAt(musicMs, tempo()); }
+    // The format of the open file's stream (what a lead-in is rendered in); a file must be open.
+    StreamFormat streamFormat() const;
+
+    // For the play under way: [fromMs, toMs) of the music repeated `times` more times (−1:
+    // until cleared) once the music reaches toMs; times 0 stops repeating after the pass under
+    // way. Asked less than about 0.2 s before toMs, it comes too late for that pass. The
+    // position goes back with the music at each wrap.
+    void setRepeat(int fromMs, int toMs, int times);
 
     // The last device or reading error that was only recorded; empty when none was.
     QString lastError() const { return m_lastError; }
@@ -90,11 +142,15 @@ private:
     QByteArray m_fileName;
     std::unique_ptr<AudioOutput> m_output;
     std::unique_ptr<WavDecoder> m_decoder;
-    // The frame the current or last stream began at (while stopped: the position).
+    // Made at Open for the file's format: it renders each play, on the output's thread.
+    std::unique_ptr<PlayRender> m_render;
+    std::atomic<int> m_tempo{NormalTempo};
+    // The music frame the current or last stream began at (while stopped: the position).
     int64_t m_base = 0;
     // A stream was started and poll() has not yet seen it end.
     bool m_playing = false;
-    // Frames of that stream played, as the last poll() read them.
+    // Frames of that stream played (stream frames, not music frames), as the last poll() read
+    // them.
     int64_t m_heard = 0;
     QString m_lastError;
     int m_stopMs = -1;

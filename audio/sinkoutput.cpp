@@ -21,11 +21,12 @@ namespace Audio {
 
 namespace {
 
-// A second held, topped up half a second at a time: few wake-ups (measured against 0.5 s and
-// 0.2 s: about half the CPU), and room for a slow disk. A Stop or a seek ends the stream, so
-// none of it is heard after them.
-constexpr int BufferMs = 1000;
-constexpr int TopUpMs = 500;
+// A tenth of a second held, device included, topped up a quarter of that at a time: a change of
+// tempo is rendered at the end of what is held, so this is how late it is heard. (A second
+// held cost 0.6 ms of CPU a second against about 1.2 ms for this; see the bench.) A Stop or a
+// seek ends the stream, so none of it is heard after them.
+constexpr int BufferMs = 100;
+constexpr int TopUpMs = 25;
 // How long a connection or a new stream may take before the server counts as gone.
 constexpr int AnswerMs = 3000;
 
@@ -233,8 +234,10 @@ bool SinkAudioOutput::start(SampleSource source)
     attr.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(TopUpMs) * PA_USEC_PER_MSEC, &m_spec));
     attr.prebuf = uint32_t(-1); // starts once the buffer is full, which the first request fills
     attr.fragsize = uint32_t(-1);
-    const auto flags =
-        pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // The device's own latency counts in the tenth of a second, also on a sink that would hold
+    // far more.
+    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
+                                         | PA_STREAM_ADJUST_LATENCY);
     // No device named: the server chooses (PULSE_SINK, or where this program's streams were
     // last moved to).
     const char *device = m_deviceId.isEmpty() ? nullptr : m_deviceId.constData();

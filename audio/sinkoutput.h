@@ -19,9 +19,9 @@ namespace Audio {
 // The real output: a playback stream of the audio server (PulseAudio, or PipeWire through its
 // PulseAudio service), on the client library's own thread. The server asks for sound when it has
 // room; the samples are decoded right then on that thread, so a busy window never starves the
-// sound. The stream holds a second and is topped up half a second at a time, which
-// keeps the wake-ups few. The clock is the server's own account of what the sink has played,
-// interpolated between its timing updates.
+// sound. The stream holds a tenth of a second (the device's latency included), topped up 25 ms
+// at a time, so that a change of tempo is heard that soon. The clock is the server's own account of
+// what the sink has played, interpolated between its timing updates.
 //
 // With no device named, the stream goes where the server puts it: PULSE_SINK, or the device that
 // the desktop's sound settings chose for this program last time (a stream moved there stays

@@ -3,10 +3,13 @@
 // starts one; run this with its environment). Every figure is printed beside a reference
 // measured in the same run.
 //
-//   bench_audio [latency|position|open|memory|cpu|trace FILE]...   (default: all)
+//   bench_audio [latency|position|open|memory|cpu|tempo-cpu|tempo-latency|engines|trace FILE]...
+//   (default: all)
 #include "audio/mediaplayer.h"
 #include "audio/shutdown.h"
 #include "audio/sinkoutput.h"
+
+#include "tempo_bench.h"
 
 #include "fixture.h"
 #include "measure.h"
@@ -345,7 +348,8 @@ int main(int argc, char **argv)
     }
     QStringList what = app.arguments().mid(1);
     if (what.isEmpty())
-        what = {"latency", "position", "open", "memory", "cpu"};
+        what = {"latency", "position",  "open",          "memory",
+                "cpu",     "tempo-cpu", "tempo-latency", "engines"};
     const Sink sink = loadSink();
     for (qsizetype i = 0; i < what.size(); ++i) {
         const QString &w = what[i];
@@ -361,6 +365,12 @@ int main(int argc, char **argv)
             benchMemory();
         else if (w == "cpu")
             benchCpu(sink, 10);
+        else if (w == "tempo-cpu")
+            benchTempoCpu(sink.name, 10);
+        else if (w == "tempo-latency")
+            benchTempoLatency(sink.name);
+        else if (w == "engines")
+            benchEngines();
         else if (w == "trace" && i + 1 < what.size())
             trace(sink, what[++i].toLocal8Bit());
         std::fflush(stdout);

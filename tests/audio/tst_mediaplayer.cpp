@@ -169,6 +169,11 @@ private slots:
     void fileChangedDuringPlay_data();
     void fileChangedDuringPlay();
     void emptyMusic();
+    void tempoRange_data();
+    void tempoRange();
+    void musicTimeAtTempo_data();
+    void musicTimeAtTempo();
+    void plainAgainAfterTempo();
 };
 
 void TestMediaPlayer::formats_data()
@@ -716,6 +721,112 @@ void TestMediaPlayer::emptyMusic()
     QCOMPARE(player.Position(), 0);
     player.setPosition(500);
     QCOMPARE(player.Position(), 0);
+}
+
+void TestMediaPlayer::tempoRange_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<bool>("taken");
+    // How long 1.1 s of music then lasts, in ms.
+    QTest::addColumn<int>("wallOf1100");
+
+    QTest::newRow("slowest") << 75 << true << 1467;
+    QTest::newRow("fastest") << 125 << true << 880;
+    QTest::newRow("one step slower") << 99 << true << 1111;
+    QTest::newRow("below the range") << 74 << false << 1222;
+    QTest::newRow("above the range") << 126 << false << 1222;
+    QTest::newRow("zero") << 0 << false << 1222;
+    QTest::newRow("negative") << -100 << false << 1222;
+}
+
+// A tempo outside 75..125 % changes nothing; one inside is kept, also across Open.
+void TestMediaPlayer::tempoRange()
+{
+    QFETCH(int, asked);
+    QFETCH(bool, taken);
+    QFETCH(int, wallOf1100);
+    TreeFixture tree;
+    QVERIFY(writeTone("a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 800));
+    Rig rig = openedRig("a.wav");
+    QVERIFY(rig.player->setTempo(90));
+    QCOMPARE(rig.player->setTempo(asked), taken);
+    QCOMPARE(rig.player->tempo(), taken ? asked : 90);
+    rig.player->Open();
+    QCOMPARE(rig.player->tempo(), taken ? asked : 90);
+    QCOMPARE(rig.player->wallMs(1100), wallOf1100);
+}
+
+void TestMediaPlayer::musicTimeAtTempo_data()
+{
+    QTest::addColumn<int>("tempo");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+
+    QTest::newRow("110 %, 16-bit stereo 48 kHz")
+        << 110 << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 48000 << 2;
+    QTest::newRow("75 %, float mono 44.1 kHz")
+        << 75 << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 44100 << 1;
+    QTest::newRow("125 %, 16-bit six channels 32 kHz")
+        << 125 << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 32000 << 6;
+}
+
+// At a tempo the position is the music's time, not the device's: 1 s of sound at 110 % is
+// 1.1 s of music; the play ends on the music's end, in length × 100 / tempo of sound.
+void TestMediaPlayer::musicTimeAtTempo()
+{
+    QFETCH(int, tempo);
+    QFETCH(int, format);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    TreeFixture tree;
+    QVERIFY(writeTone("a.wav", format, rate, channels, rate * 3));
+    Rig rig = openedRig("a.wav");
+    QVERIFY(rig.player->setTempo(tempo));
+    rig.player->setPosition(500);
+    rig.player->Play();
+    rig.output->advance(1000000);
+    rig.player->poll();
+    QVERIFY2(std::abs(rig.player->Position() - (500 + 10 * tempo)) <= 5,
+             qPrintable(QString::number(rig.player->Position())));
+    playOut(rig.output, *rig.player);
+    QCOMPARE(rig.player->Position(), 3000);
+    QCOMPARE(rig.player->Mode(), MediaMode::Stopped);
+    const double soundMs = rig.output->playedFrames() * 1000.0 / rate;
+    QVERIFY2(std::fabs(soundMs - 2500.0 * 100 / tempo) <= 2, qPrintable(QString::number(soundMs)));
+}
+
+// Back at 100 % the sound is the file's again, bit for bit, from the music frame that the
+// stretched sound had reached, and a play started at 100 % is bit for bit from its first frame.
+void TestMediaPlayer::plainAgainAfterTempo()
+{
+    TreeFixture tree;
+    QVERIFY(
+        writeIndexedWav("i.wav", WavSpec{48000 * 4, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    Rig rig = openedRig("i.wav");
+    rig.player->Play();
+    rig.output->advance(500000);
+    rig.player->setTempo(120);
+    rig.output->advance(1000000);
+    rig.player->setTempo(100);
+    playOut(rig.output, *rig.player);
+    const QByteArray &played = rig.output->played();
+    const auto *s = reinterpret_cast<const int16_t *>(played.constData());
+    const qsizetype frames = played.size() / 4;
+    // The last frames: the file's own, ending on its last frame.
+    QCOMPARE(frameIndexOf(s[2 * (frames - 1)], s[2 * (frames - 1) + 1]), int64_t(48000 * 4 - 1));
+    qsizetype i = frames - 1;
+    while (i > 0
+           && frameIndexOf(s[2 * (i - 1)], s[2 * (i - 1) + 1])
+               == frameIndexOf(s[2 * i], s[2 * i + 1]) - 1)
+        --i;
+    // At least the music after the return: 4 s less what was played before it (0.5 s plain,
+    // then about 1.2 s of music at 120 %), less what the device held of stretched sound.
+    QVERIFY2(frames - i >= 48000 * 3 / 2,
+             qPrintable(QStringLiteral("%1 plain frames at the end").arg(frames - i)));
+    // And the start: plain from frame 0 (the music's first 24000 frames played as they are).
+    for (int64_t f = 1; f < 24000; ++f)
+        QCOMPARE(frameIndexOf(s[2 * f], s[2 * f + 1]), f);
 }
 
 QTEST_GUILESS_MAIN(TestMediaPlayer)

@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "playrender.h"
+
+#include "tempo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Audio {
+
+namespace {
+
+constexpr int64_t Block = TempoStretcher::Block;
+constexpr int64_t ReadyRoom = 4 * Block;
+
+int16_t toInt16(double value)
+{
+    return int16_t(std::clamp<long>(std::lround(value), -32768, 32767));
+}
+
+} // namespace
+
+PlayRender::PlayRender(const StreamFormat &format)
+    : m_format(format)
+    , m_frameBytes(format.bytesPerFrame())
+    , m_fadeFrames(std::max(format.rate / 100, 1))
+    , m_holdFrames(format.rate / 20)
+    , m_stretcher(format.rate, format.channels)
+    , m_in(size_t(format.channels), std::vector<float>(size_t(Block)))
+    , m_ready(size_t(format.channels), std::vector<float>(size_t(ReadyRoom)))
+    , m_plain(size_t(Block * m_frameBytes))
+{
+    for (auto &channel : m_in)
+        m_inPointers.push_back(channel.data());
+    for (auto &channel : m_ready)
+        m_readyPointers.push_back(channel.data());
+    // The stretcher's start pad behind the frame reached, and a few blocks ahead of it.
+    m_stretcher.restart(MinTempo);
+    const int64_t pad = m_stretcher.startPad() + m_stretcher.startDelay();
+    m_window.allocate(format, std::max<int64_t>(format.rate / 2, 4 * pad + 8 * Block));
+}
+
+void PlayRender::begin(WavDecoder *decoder, int64_t start, const FadeOut &fade, double gain,
+                       const Repeat &repeat, const std::atomic<int> *tempo)
+{
+    m_request = tempo;
+    m_start = start;
+    m_leadIn.reset();
+    m_musicAfter = 0;
+    m_window.begin(decoder, start, fade, gain);
+    m_window.setRepeat(repeat);
+    m_repeatNew.store(false);
+    m_timeline.reset(double(start));
+    m_out = 0;
+    m_plainAt = start;
+    m_hold = 0;
+    m_fadeLeft = 0;
+    m_mode = Mode::Plain;
+    const int first = tempo->load(std::memory_order_relaxed);
+    if (first != NormalTempo) {
+        // Starts stretched; its pad before the start reads as silence, so the first frame
+        // heard is the start's, on time.
+        stretchFrom(start, first);
+        m_mode = Mode::Stretched;
+    }
+}
+
+void PlayRender::leadWith(std::shared_ptr<const QByteArray> leadIn, int64_t musicAfter)
+{
+    m_leadIn = std::move(leadIn);
+    m_musicAfter = musicAfter;
+    m_timeline.mark(0, double(m_start), 0.0);
+}
+
+void PlayRender::mixLeadIn(char *out, int64_t first, int64_t frames) const
+{
+    if (!m_leadIn)
+        return;
+    const int64_t length = m_leadIn->size() / m_frameBytes;
+    const int samples = m_format.channels;
+    for (int64_t i = 0; i < frames && first + i < length; ++i) {
+        char *frame = out + i * m_frameBytes;
+        const char *lead = m_leadIn->constData() + (first + i) * m_frameBytes;
+        for (int c = 0; c < samples; ++c) {
+            if (m_format.kind == SampleKind::Int16) {
+                int16_t a, b;
+                std::memcpy(&a, frame + c * 2, 2);
+                std::memcpy(&b, lead + c * 2, 2);
+                const int16_t sum = int16_t(std::clamp(int(a) + int(b), -32768, 32767));
+                std::memcpy(frame + c * 2, &sum, 2);
+            } else {
+                float a, b;
+                std::memcpy(&a, frame + c * 4, 4);
+                std::memcpy(&b, lead + c * 4, 4);
+                const float sum = a + b;
+                std::memcpy(frame + c * 4, &sum, 4);
+            }
+        }
+    }
+}
+
+void PlayRender::askRepeat(const Repeat &repeat)
+{
+    std::lock_guard lock(m_repeatLock);
+    m_repeatAsked = repeat;
+    m_repeatNew.store(true, std::memory_order_release);
+}
+
+double PlayRender::musicAt(double feed) const
+{
+    const double whole = std::floor(feed);
+    return double(m_window.musicOf(int64_t(whole))) + (feed - whole);
+}
+
+void PlayRender::stretchFrom(int64_t frame, int tempo)
+{
+    m_tempo = tempo;
+    m_stretcher.restart(tempo);
+    m_feedAt = frame - m_stretcher.startPad();
+    m_discard = m_stretcher.startDelay();
+    m_stretchedAt = double(frame);
+    m_readyFrom = m_readyCount = 0;
+}
+
+void PlayRender::steer()
+{
+    if (m_repeatNew.load(std::memory_order_acquire) && m_repeatLock.try_lock()) {
+        m_window.setRepeat(m_repeatAsked);
+        m_repeatNew.store(false, std::memory_order_relaxed);
+        m_repeatLock.unlock();
+    }
+    const int wanted = std::clamp(m_request->load(std::memory_order_relaxed), MinTempo, MaxTempo);
+    if (m_out < m_musicAfter) {
+        // No music heard yet: it starts at the tempo asked, with no crossfade.
+        if (wanted == NormalTempo) {
+            m_mode = Mode::Plain;
+        } else if (m_mode != Mode::Stretched || wanted != m_tempo) {
+            stretchFrom(m_start, wanted);
+            m_mode = Mode::Stretched;
+        }
+        return;
+    }
+    switch (m_mode) {
+    case Mode::Plain:
+        if (wanted != NormalTempo && m_hold == 0) {
+            stretchFrom(m_plainAt, wanted);
+            m_mode = Mode::ToStretched;
+            m_fadeLeft = m_fadeFrames;
+        }
+        break;
+    case Mode::Stretched:
+        if (wanted == NormalTempo) {
+            if (m_hold == 0) {
+                m_plainAt = std::llround(m_stretchedAt);
+                m_mode = Mode::ToPlain;
+                m_fadeLeft = m_fadeFrames;
+            }
+        } else if (wanted != m_tempo) {
+            m_stretcher.setTempo(wanted);
+            m_tempo = wanted;
+        }
+        break;
+    case Mode::ToStretched:
+    case Mode::ToPlain:
+        break;
+    }
+}
+
+int64_t PlayRender::render(char *data, int64_t maxBytes)
+{
+    const int64_t want = maxBytes / m_frameBytes;
+    int64_t done = 0;
+    while (done < want) {
+        steer();
+        const int64_t n = std::min(want - done, Block);
+        char *out = data + done * m_frameBytes;
+        int64_t got = 0;
+        if (m_out < m_musicAfter) {
+            // Before the music: the lead-in alone, the position on the start.
+            got = std::min(n, m_musicAfter - m_out);
+            std::memset(out, 0, size_t(got * m_frameBytes));
+            mixLeadIn(out, m_out, got);
+            done += got;
+            m_out += got;
+            continue;
+        }
+        switch (m_mode) {
+        case Mode::Plain:
+            got = renderPlain(out, n);
+            break;
+        case Mode::Stretched:
+            got = renderStretched(out, n);
+            break;
+        case Mode::ToStretched:
+        case Mode::ToPlain:
+            got = renderCrossfade(out, std::min(n, m_fadeLeft));
+            if (got == 0 && m_fadeLeft > 0) {
+                // One of the two sounds ended within the crossfade: the other one goes on.
+                m_mode = m_mode == Mode::ToStretched ? Mode::Stretched : Mode::Plain;
+                m_fadeLeft = 0;
+                continue;
+            }
+            break;
+        }
+        if (got <= 0)
+            break;
+        mixLeadIn(out, m_out, got);
+        done += got;
+        m_out += got;
+        m_hold = std::max<int64_t>(m_hold - got, 0);
+    }
+    return done * m_frameBytes;
+}
+
+int64_t PlayRender::renderPlain(char *out, int64_t frames)
+{
+    m_window.fillTo(m_plainAt + frames);
+    // A wrap starts a run of its own, so that the position jumps on its frame.
+    frames = std::min(
+        {frames, m_window.decoded() - m_plainAt, m_window.nextJumpAfter(m_plainAt) - m_plainAt});
+    if (frames <= 0)
+        return 0;
+    m_timeline.mark(m_out, double(m_window.musicOf(m_plainAt)), 1.0);
+    m_window.copyNative(m_plainAt, frames, out);
+    m_plainAt += frames;
+    return frames;
+}
+
+// Stretched frames from the one ready to the music's end, once that end is known.
+int64_t PlayRender::stretchedLeft() const
+{
+    if (!m_window.ended() || m_feedAt < m_window.decoded())
+        return INT64_MAX;
+    return std::max<int64_t>(
+        int64_t(std::ceil((double(m_window.decoded()) - m_stretchedAt) / pace() - 1e-9)), 0);
+}
+
+void PlayRender::pullStretched(int64_t frames)
+{
+    while (m_readyCount < frames) {
+        const int64_t available = m_stretcher.available();
+        if (available > 0) {
+            if (m_readyFrom + m_readyCount == ReadyRoom) {
+                for (auto &channel : m_ready)
+                    std::memmove(channel.data(), channel.data() + m_readyFrom,
+                                 size_t(m_readyCount) * sizeof(float));
+                m_readyFrom = 0;
+            }
+            const int64_t at = m_readyFrom + m_readyCount;
+            int64_t take = std::min(available, ReadyRoom - at);
+            if (m_discard > 0)
+                take = std::min(take, m_discard);
+            for (size_t c = 0; c < m_ready.size(); ++c)
+                m_readyPointers[c] = m_ready[c].data() + at;
+            const int64_t got = m_stretcher.retrieve(m_readyPointers.data(), take);
+            if (m_discard > 0)
+                m_discard -= got; // the start delay: overwritten by what follows
+            else
+                m_readyCount += got;
+            continue;
+        }
+        if (stretchedLeft() <= m_readyCount)
+            return;
+        int64_t need = m_stretcher.wanted();
+        if (need <= 0)
+            need = Block / 4;
+        m_window.fillTo(m_feedAt + need);
+        m_window.copyFloat(m_feedAt, need, m_inPointers.data(), 0);
+        m_stretcher.process(m_inPointers.data(), need);
+        m_feedAt += need;
+    }
+}
+
+int64_t PlayRender::renderStretched(char *out, int64_t frames)
+{
+    pullStretched(frames);
+    frames = std::min({frames, m_readyCount, stretchedLeft()});
+    if (frames <= 0)
+        return 0;
+    m_timeline.mark(m_out, musicAt(m_stretchedAt), pace());
+    writeStretched(out, frames, false);
+    return frames;
+}
+
+int64_t PlayRender::renderCrossfade(char *out, int64_t frames)
+{
+    m_window.fillTo(m_plainAt + frames);
+    pullStretched(frames);
+    frames = std::min({frames, m_window.decoded() - m_plainAt, m_readyCount, stretchedLeft()});
+    if (frames <= 0)
+        return 0;
+    // The position follows the sound the crossfade goes to.
+    if (m_mode == Mode::ToStretched)
+        m_timeline.mark(m_out, musicAt(m_stretchedAt), pace());
+    else
+        m_timeline.mark(m_out, double(m_window.musicOf(m_plainAt)), 1.0);
+    m_window.copyNative(m_plainAt, frames, m_plain.data());
+    writeStretched(out, frames, true);
+    m_plainAt += frames;
+    m_fadeLeft -= frames;
+    if (m_fadeLeft == 0) {
+        m_mode = m_mode == Mode::ToStretched ? Mode::Stretched : Mode::Plain;
+        m_hold = m_holdFrames;
+    }
+    return frames;
+}
+
+void PlayRender::writeStretched(char *out, int64_t frames, bool mixPlain)
+{
+    const int channels = m_format.channels;
+    const bool int16 = m_format.kind == SampleKind::Int16;
+    const int64_t faded = m_fadeFrames - m_fadeLeft;
+    for (int64_t i = 0; i < frames; ++i) {
+        double weight = 1.0; // of the stretched sound
+        if (mixPlain) {
+            weight = (double(faded + i) + 0.5) / double(m_fadeFrames);
+            if (m_mode == Mode::ToPlain)
+                weight = 1.0 - weight;
+        }
+        char *frame = out + i * m_frameBytes;
+        const char *plain = m_plain.data() + i * m_frameBytes;
+        for (int c = 0; c < channels; ++c) {
+            const double stretched = m_ready[size_t(c)][size_t(m_readyFrom + i)];
+            if (int16) {
+                int16_t p = 0;
+                if (mixPlain)
+                    std::memcpy(&p, plain + c * 2, 2);
+                const int16_t s =
+                    toInt16(double(p) * (1.0 - weight) + stretched * 32768.0 * weight);
+                std::memcpy(frame + c * 2, &s, 2);
+            } else {
+                float p = 0;
+                if (mixPlain)
+                    std::memcpy(&p, plain + c * 4, 4);
+                const float s = float(double(p) * (1.0 - weight) + stretched * weight);
+                std::memcpy(frame + c * 4, &s, 4);
+            }
+        }
+    }
+    m_readyFrom += frames;
+    m_readyCount -= frames;
+    m_stretchedAt += double(frames) * pace();
+}
+
+} // namespace Audio

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "fadeout.h"
+#include "musicwindow.h"
+#include "playtimeline.h"
+#include "streamformat.h"
+#include "tempostretcher.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Audio {
+
+class WavDecoder;
+
+// The sound of a play, rendered on the audio thread as the device asks for it: the music as
+// decoded (bit for bit) while the tempo is 100 %, else through the stretcher, the pitch kept.
+// The tempo is read live at each block from the atomic it was given, so the last request is the
+// one that plays, a block later at most.
+//
+// Into and out of the stretcher, the plain sound and the stretched one are crossfaded over
+// 10 ms: the stretcher is started on the music that leads up to the frame reached (its start
+// pad) and its start delay dropped, so both begin on the same music frame. Two such switches
+// are at least 50 ms apart, so that a burst of requests across 100 % cannot make the sound
+// stutter; a tempo change while stretched goes straight to the stretcher.
+//
+// Frames here count in the order the music is heard (MusicWindow's feed frames: the music's
+// own frames but for a repeat's wraps). The timeline says which music frame each frame of the
+// stream is, for the position.
+class PlayRender
+{
+public:
+    // Allocates all it will need for this format; nothing is allocated after.
+    explicit PlayRender(const StreamFormat &format);
+
+    // A new play from music frame `start` (the decoder's reading point), at *tempo's value
+    // (percent) from its first frame, through its gain stage (fade and gain factor), with a
+    // repeat; not while a stream renders.
+    void begin(WavDecoder *decoder, int64_t start, const FadeOut &fade, double gain,
+               const Repeat &repeat, const std::atomic<int> *tempo);
+    // After begin(): the stream opens with `leadIn` (samples of the stream's format, may be
+    // null) mixed in from its first frame, the music coming `musicAfter` frames later.
+    void leadWith(std::shared_ptr<const QByteArray> leadIn, int64_t musicAfter);
+    // A new repeat for the play under way, from any thread: it applies from the music not yet
+    // decoded (a few tenths of a second ahead of what is heard).
+    void askRepeat(const Repeat &repeat);
+    // Fills data with up to maxBytes (whole frames); 0 once the music has ended.
+    int64_t render(char *data, int64_t maxBytes);
+
+    const PlayTimeline &timeline() const { return m_timeline; }
+
+private:
+    enum class Mode { Plain, Stretched, ToStretched, ToPlain };
+
+    void steer();
+    double musicAt(double feed) const;
+    void mixLeadIn(char *out, int64_t first, int64_t frames) const;
+    void stretchFrom(int64_t frame, int tempo);
+    int64_t renderPlain(char *out, int64_t frames);
+    int64_t renderStretched(char *out, int64_t frames);
+    int64_t renderCrossfade(char *out, int64_t frames);
+    // Makes at least `frames` stretched frames ready (fewer only where the music has ended).
+    void pullStretched(int64_t frames);
+    int64_t stretchedLeft() const;
+    double pace() const { return double(m_tempo) / 100.0; }
+    // Writes stretched frames (ready ones, from the first) as the stream's samples, mixed with
+    // the plain ones in m_plain by the weight the stretched sound has at each frame.
+    void writeStretched(char *out, int64_t frames, bool mixPlain);
+
+    StreamFormat m_format;
+    int m_frameBytes;
+    int64_t m_fadeFrames; // the crossfade's length
+    int64_t m_holdFrames; // the least time between two switches
+    MusicWindow m_window;
+    TempoStretcher m_stretcher;
+    PlayTimeline m_timeline;
+    const std::atomic<int> *m_request = nullptr;
+    std::mutex m_repeatLock; // never waited for in the audio thread (try_lock)
+    Repeat m_repeatAsked;
+    std::atomic<bool> m_repeatNew{false};
+
+    Mode m_mode = Mode::Plain;
+    int m_tempo = 100; // the stretcher's
+    int64_t m_out = 0; // stream frames rendered
+    int64_t m_plainAt = 0; // the next music frame of the plain sound
+    int64_t m_feedAt = 0; // the next music frame given to the stretcher
+    double m_stretchedAt = 0; // the music frame of the next stretched frame ready
+    int64_t m_discard = 0; // output of the stretcher still to drop
+    int64_t m_fadeLeft = 0;
+    int64_t m_hold = 0;
+
+    // Planar buffers of the stretcher's input and output; the plain frames of a crossfade.
+    std::vector<std::vector<float>> m_in, m_ready;
+    std::vector<float *> m_inPointers, m_readyPointers;
+    int64_t m_readyFrom = 0, m_readyCount = 0;
+    std::vector<char> m_plain;
+    std::shared_ptr<const QByteArray> m_leadIn;
+    int64_t m_musicAfter = 0;
+    int64_t m_start = 0;
+};
+
+} // namespace Audio
