@@ -9,6 +9,7 @@
 #include <app/phoneremote/phoneremote.h>
 #include <app/remotes/mprisbridge.h>
 #include <app/remotes/playbackkeys.h>
+#include <app/tempo/tempocontrols.h>
 #include <app/variants/variantentries.h>
 #include <app/window/unit1.h>
 
@@ -21,7 +22,9 @@ WindowParts assembleWindow(TForm1 &form)
     // The keys and what a screen reader is told first: the window's description begins with
     // the keys.
     addPlaybackKeys(form);
-    addKeyboardAccess(form, *new PlaybackAnnouncements(form, parts.captions), parts.captions);
+    auto *spoken = new PlaybackAnnouncements(form, parts.captions);
+    addKeyboardAccess(form, *spoken, parts.captions);
+    addTempoControls(form, *spoken);
     parts.plan = new PlanRun(form);
     addPlanMenus(form, *parts.plan);
     return parts;

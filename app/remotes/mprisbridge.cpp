@@ -16,6 +16,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -103,6 +104,7 @@ Mpris::Snapshot MprisBridge::snapshot() const
     Mpris::Snapshot s;
     s.playing = now.playing;
     s.chosen = !now.music.isEmpty();
+    s.rate = now.tempo / 100.0;
     if (s.playing) {
         s.track = trackOf(m_playing, now.lengthMs);
     } else if (s.chosen) {
@@ -182,6 +184,11 @@ void MprisBridge::previous()
 {
     if (m_plan)
         Toolkit::runGuarded([this] { m_plan->previous(); });
+}
+
+void MprisBridge::setRate(double rate)
+{
+    Toolkit::runGuarded([this, rate] { m_form.setTempo(int(std::lround(rate * 100))); });
 }
 
 void MprisBridge::raise()

@@ -41,6 +41,7 @@ public:
     void quit() override;
     void next() override;
     void previous() override;
+    void setRate(double rate) override;
 
 private:
     // A selection: folder, music, variant.

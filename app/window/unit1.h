@@ -141,6 +141,11 @@ public:
     void seekTo(int ms);
     // Where the next start begins in the chosen music when it is lengthMs long.
     int startAt(int lengthMs) const;
+    // The live tempo in percent of the chosen variant's, 75 to 125: what plays goes on at it at
+    // once, its pitch kept, and so does every later play until it is set again or another music
+    // or variant is chosen by hand (which returns to 100). False, and nothing changes, outside
+    // that range.
+    bool setTempo(int percent);
     // What is chosen, plays and shows.
     WindowState state() const;
     // The folder tree and the music list, for the parts that list into them or read their rows.
@@ -172,6 +177,8 @@ Q_SIGNALS:
     void GoAsked(bool &allow);
     // A caption of the cue file took the title.
     void CaptionShown();
+    // The live tempo changed (setTempo).
+    void TempoChanged();
 
 protected:
     bool event(QEvent *event) override;

@@ -98,6 +98,18 @@ void TForm1::seekTo(int ms)
     jumpToStartPoint();
 }
 
+bool TForm1::setTempo(int percent)
+{
+    if (!Audio::tempoInRange(percent))
+        return false;
+    if (percent == MediaPlayer->tempo())
+        return true;
+    MediaPlayer->setTempo(percent);
+    Q_EMIT TempoChanged();
+    Q_EMIT Changed();
+    return true;
+}
+
 WindowState TForm1::state() const
 {
     WindowState now;
@@ -113,6 +125,7 @@ WindowState TForm1::state() const
     now.startPointSet = m_startMs >= 0;
     now.title = Label_Nom_de_la_musique->Caption();
     now.clock = LabelHorloge->Caption();
+    now.tempo = MediaPlayer->tempo();
     return now;
 }
 

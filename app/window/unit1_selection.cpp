@@ -4,6 +4,7 @@
 #include "unit1.h"
 #include <spoken/spokenvariant.h>
 
+#include <audio/mediaplayer.h>
 #include <library/naming.h>
 #include <library/variants.h>
 #include <toolkit/edit.h>
@@ -45,6 +46,8 @@ void TForm1::ListBoxVitesseMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardMod
 
 void TForm1::chooseListedVariant()
 {
+    // A tempo set live belongs to the music it was set on.
+    setTempo(Audio::NormalTempo);
     const int selected = ListBoxVitesse->ItemIndex();
     if (selected < 0)
         Vitesse = ListBoxVitesse->Count() > 0 ? ListBoxVitesse->Items(0) : QByteArray();

@@ -18,4 +18,5 @@ struct WindowState
     bool startPointSet = false; // the start point was set at a time (setStartPoint), not "Début"
     QString title; // the big title as shown: the music and variant, or a caption
     QString clock; // the clock as shown
+    int tempo = 100; // the live tempo, in percent of the chosen variant's
 };
