@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "grid.h"
+
+#include <QList>
+#include <QString>
+
+namespace Beats {
+
+// The grid set by tapping: the teacher taps Temps on the beats for a few bars, the first tap on
+// a downbeat ("1"). Taps are music seconds (as the position reads at 100 %), ascending.
+//
+// The taps give the beat period (a least-squares line through them) and where "1" is (the first
+// tap). The grid then follows the found beats wherever they agree with the taps, so that the
+// music's own small tempo changes stay: when the found grid's period near the taps is the tapped
+// one, twice it or half of it (within 15 %), its beats, doubled or halved to the tapped level,
+// are kept; when the taps fall between those beats (the grid half a beat out), the midpoints
+// between them are taken instead. Whichever of the two has at least three taps in four within a
+// quarter of a beat of one of its beats is the grid, numbered in metre from the beat nearest the
+// first tap. Otherwise (no grid found, or none that agrees) the grid is the tapped line itself,
+// extended over the whole music.
+struct TapGrid
+{
+    Grid grid; // empty when the taps cannot make one
+    QString reason; // why not, in French, for the window's notice
+};
+
+inline constexpr int MinTaps = 4;
+
+// beatsPerBar: the metre to number in (the found grid's, or 4 when there is none);
+// musicSeconds: the music's length, over which a tapped line is extended.
+TapGrid gridFromTaps(const QList<double> &taps, const Grid &found, double musicSeconds,
+                     int beatsPerBar);
+
+} // namespace Beats
