@@ -92,8 +92,9 @@ public:
     // percent. percent must be positive.
     Grid scaled(int percent) const;
     // "Tempo double": a beat inserted midway between each two, numbered anew in the same metre
-    // from the first downbeat (whose place stays a downbeat). doubled() then halved() gives the
-    // grid back.
+    // from the first downbeat (whose place stays a downbeat; a pickup, now twice as many beats,
+    // may hold a downbeat of its own). doubled() then halved() gives the beats back, and their
+    // numbers too when the grid begins on its downbeat.
     Grid doubled() const;
     // "Tempo moitié": every other beat dropped, counted from the first downbeat, so that the
     // downbeats that stay are the first one and every second bar's after it; numbered anew in

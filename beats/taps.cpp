@@ -6,29 +6,51 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace Beats {
 
 namespace {
 
-// Beats of the found grid at the tapped level: its own, doubled or halved; none when its period
-// near the taps is none of those.
-std::optional<QList<double>> atTappedLevel(const Grid &found, double at, double period)
+QList<double> timesOf(const Grid &grid)
 {
-    const double ratio = found.periodAt(at) / period;
-    Grid level;
-    if (ratio > 0.85 && ratio < 1.18)
-        level = found;
-    else if (ratio > 1.7 && ratio < 2.35)
-        level = found.doubled();
-    else if (ratio > 0.42 && ratio < 0.59)
-        level = found.halved();
-    else
-        return std::nullopt;
     QList<double> times;
-    for (const Beat &b : level.beats())
+    for (const Beat &b : grid.beats())
         times.append(b.time);
     return times;
+}
+
+QList<double> midpointsOf(const QList<double> &times)
+{
+    QList<double> between;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        between.append((times[i - 1] + times[i]) / 2);
+    return between;
+}
+
+// The found grid's beats at the tapped level, in its two phases: its own beats and the
+// midpoints between them (or, halved, every other beat and the others); nothing when its period
+// near the taps is none of the three.
+std::optional<std::pair<QList<double>, QList<double>>> atTappedLevel(const Grid &found, double at,
+                                                                     double period)
+{
+    const double ratio = found.periodAt(at) / period;
+    if (ratio > 0.85 && ratio < 1.18) {
+        const QList<double> own = timesOf(found);
+        return std::pair(own, midpointsOf(own));
+    }
+    if (ratio > 1.7 && ratio < 2.35) {
+        const QList<double> own = timesOf(found.doubled());
+        return std::pair(own, midpointsOf(own));
+    }
+    if (ratio > 0.42 && ratio < 0.59) {
+        const QList<double> all = timesOf(found);
+        QList<double> even, odd;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            (i % 2 ? odd : even).append(all[i]);
+        return std::pair(even, odd);
+    }
+    return std::nullopt;
 }
 
 // How many taps lie within a quarter of a beat of one of the (ascending) times.
@@ -96,14 +118,11 @@ TapGrid gridFromTaps(const QList<double> &taps, const Grid &found, double musicS
                     .arg(MaxTempo)};
     const int metre = std::clamp(beatsPerBar, 1, MaxBeatsPerBar);
 
-    if (const auto own = atTappedLevel(found, taps.first(), period)) {
-        QList<double> between;
-        for (qsizetype i = 1; i < own->size(); ++i)
-            between.append(((*own)[i - 1] + (*own)[i]) / 2);
-        const int onOwn = tapsOn(taps, *own, period);
-        const int onBetween = tapsOn(taps, between, period);
-        const QList<double> &best = onOwn >= onBetween ? *own : between;
-        if (4 * std::max(onOwn, onBetween) >= 3 * taps.size())
+    if (const auto phases = atTappedLevel(found, taps.first(), period)) {
+        const int onFirst = tapsOn(taps, phases->first, period);
+        const int onSecond = tapsOn(taps, phases->second, period);
+        const QList<double> &best = onFirst >= onSecond ? phases->first : phases->second;
+        if (4 * std::max(onFirst, onSecond) >= 3 * taps.size())
             return {numberedFrom(best, taps.first(), metre), {}};
     }
 

@@ -14,12 +14,12 @@ namespace Beats {
 // The taps give the beat period (a least-squares line through them) and where "1" is (the first
 // tap). The grid then follows the found beats wherever they agree with the taps, so that the
 // music's own small tempo changes stay: when the found grid's period near the taps is the tapped
-// one, twice it or half of it (within 15 %), its beats, doubled or halved to the tapped level,
-// are kept; when the taps fall between those beats (the grid half a beat out), the midpoints
-// between them are taken instead. Whichever of the two has at least three taps in four within a
-// quarter of a beat of one of its beats is the grid, numbered in metre from the beat nearest the
-// first tap. Otherwise (no grid found, or none that agrees) the grid is the tapped line itself,
-// extended over the whole music.
+// one, twice it or half of it (within 15 %), its beats are taken at the tapped level, in the
+// phase the taps are on — its own beats or the midpoints between them (the grid half a beat
+// out); halved, every other beat or the others. The phase with at least three taps in four
+// within a quarter of a beat of its beats is the grid, numbered in metre from the beat nearest
+// the first tap. Otherwise (no grid found, or none that agrees) the grid is the tapped line
+// itself, extended over the whole music.
 struct TapGrid
 {
     Grid grid; // empty when the taps cannot make one

@@ -41,6 +41,9 @@ packages=(
     libfontconfig-dev  # reads the font configuration early, beside the display's set-up
     libmicrohttpd-dev libavahi-client-dev  # the phone's page: its server and its announcement
     libqrencode-dev    # the code a phone scans
+    # The music's beats, bars and eight-counts: the Queen Mary tempo tracker and downbeat finder
+    # (chosen over libaubio on fixtures of known beat: beats/tracker.h)
+    libqm-dsp-dev
     fonts-liberation fonts-dejavu-core
 )
 if [[ -n $test ]]; then
