@@ -202,9 +202,14 @@ double Grid::periodAt(double time) const
 
 Grid Grid::scaled(int percent) const
 {
-    QList<Beat> out = m_beats;
-    for (Beat &b : out)
-        b.time = b.time * 100.0 / percent;
+    QList<Beat> out;
+    out.reserve(m_beats.size());
+    for (const Beat &b : m_beats) {
+        const double t = b.time * 100.0 / percent;
+        // Beats a rounding apart could meet: the grid stays ascending.
+        if (out.isEmpty() || t > out.last().time)
+            out.append({t, b.inBar});
+    }
     return Grid(std::move(out));
 }
 
@@ -223,8 +228,12 @@ Grid Grid::doubled() const
     out.reserve(2 * m_beats.size());
     for (qsizetype i = 0; i < m_beats.size(); ++i) {
         out.append(m_beats[i]);
-        if (i + 1 < m_beats.size())
-            out.append({(m_beats[i].time + m_beats[i + 1].time) / 2, 1});
+        if (i + 1 == m_beats.size())
+            break;
+        // Beats a rounding apart have no time between them.
+        const double between = (m_beats[i].time + m_beats[i + 1].time) / 2;
+        if (between > m_beats[i].time && between < m_beats[i + 1].time)
+            out.append({between, 1});
     }
     return Grid(numbered(std::move(out), 2 * firstDownbeat(), m_beatsPerBar));
 }
