@@ -41,9 +41,10 @@ BeatLookup lookUpBeats(const QByteArray &wav);
 
 // Writes grid as wav's beat file, through the atomic writer: a new file, or one replacing a beat
 // file of ours; never one over a file made elsewhere, nor over a link or anything but a regular
-// file. Its modification time is made no earlier than the WAV file's, so that a WAV dated in
-// the future does not make it stale at once. Returns the French reason it was not written, or
-// an empty text.
+// file (a correction of the teacher's grid can then hold for the session only; the reason says
+// why it is not kept). Its modification time is made no earlier than the WAV file's, so that a WAV
+// dated in the future does not make it stale at once. Returns the French reason it was not written,
+// or an empty text.
 QString writeBeats(const QByteArray &wav, const Grid &grid);
 
 // The notice for a beat file that is not used: "« Valse.beats » ignoré : " + reason + ".".

@@ -135,4 +135,14 @@ TapGrid gridFromTaps(const QList<double> &taps, const Grid &found, double musicS
     return {numberedFrom(times, a, metre), {}};
 }
 
+TapGrid gridFromTapsMs(const QList<int> &tapsMs, const Grid &found, double musicSeconds,
+                       int beatsPerBar)
+{
+    QList<double> taps;
+    taps.reserve(tapsMs.size());
+    for (const int ms : tapsMs)
+        taps.append(ms / 1000.0);
+    return gridFromTaps(taps, found, musicSeconds, beatsPerBar);
+}
+
 } // namespace Beats

@@ -32,5 +32,9 @@ inline constexpr int MinTaps = 4;
 // musicSeconds: the music's length, over which a tapped line is extended.
 TapGrid gridFromTaps(const QList<double> &taps, const Grid &found, double musicSeconds,
                      int beatsPerBar);
+// The same from positions in milliseconds, as the presses of Temps are kept (one play's presses,
+// in the order made).
+TapGrid gridFromTapsMs(const QList<int> &tapsMs, const Grid &found, double musicSeconds,
+                       int beatsPerBar);
 
 } // namespace Beats

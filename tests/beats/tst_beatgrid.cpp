@@ -101,6 +101,7 @@ private slots:
     void taps();
     void tapsRefused_data();
     void tapsRefused();
+    void tapsInMilliseconds();
 };
 
 void tst_BeatGrid::metre_data()
@@ -443,6 +444,14 @@ void tst_BeatGrid::tapsRefused()
     const Beats::TapGrid t = Beats::gridFromTaps(taps, Grid(), 60, 4);
     QCOMPARE(t.reason, reason);
     QVERIFY(t.grid.isEmpty());
+}
+
+// The presses of Temps as they are kept, in whole milliseconds.
+void tst_BeatGrid::tapsInMilliseconds()
+{
+    const Beats::TapGrid t = Beats::gridFromTapsMs({1000, 1600, 2200, 2800}, Grid(), 3.5, 3);
+    QVERIFY(sameTimes(timesOf(t.grid), {0.4, 1.0, 1.6, 2.2, 2.8, 3.4}));
+    QCOMPARE(numbersOf(t.grid), (QList<int>{3, 1, 2, 3, 1, 2}));
 }
 
 QTEST_GUILESS_MAIN(tst_BeatGrid)
