@@ -14,6 +14,8 @@ namespace Beats::Pulse {
 // Whether the beats are a pulse: the curve is at least SalienceMin times stronger on the beats
 // than on average (a drone's or a noise's tracked beats land anywhere), and it repeats itself
 // at the beat period (its autocorrelation there reaches AutocorrelationMin: speech does not).
+// Set between what the fixtures measured: salience 2.4–12.7 in music, 1.35–1.48 in a drone (with
+// speech over it, too); autocorrelation 0.37–0.87 in music, 0.12 in speech-like noise.
 inline constexpr double SalienceMin = 1.9;
 inline constexpr double AutocorrelationMin = 0.25;
 bool isPulse(const std::vector<double> &curve, const std::vector<double> &beats);

@@ -103,8 +103,7 @@ Analysis analyseMusic(const QByteArray &wav, const std::atomic<bool> *cancel)
     // Each frame of the onset curve looks at two hops from its own; the second hop is read ahead.
     std::vector<float> window(size_t(2 * hop), 0.0f);
     std::vector<double> frame(size_t(2 * hop));
-    int64_t ahead = reader.read(window.data(), 2 * hop);
-    int64_t total = ahead;
+    int64_t total = reader.read(window.data(), 2 * hop);
     std::vector<double> curve;
     for (int64_t start = 0; start < total; start += hop) {
         if (curve.size() % HopsBetweenChecks == 0 && cancelled(cancel)) {
