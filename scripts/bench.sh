@@ -4,7 +4,7 @@
 # server, runs every benchmark and prints one table: each figure beside its reference measured
 # in the same run, the ratio, the aim and whether it was met. Each benchmark's own report goes to
 # build/bench/logs/. Extra arguments name the benchmarks to run (browser audio app desktop
-# render loudness).
+# render loudness beats).
 # Exits non-zero when a figure has no measurement (a row that says so) or a benchmark did not
 # finish: a missing figure is never a figure met.
 set -euo pipefail
@@ -12,13 +12,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/bench
 logs=$build/logs
 
-benches=(browser audio app desktop render loudness)
+benches=(browser audio app desktop render loudness beats)
 [[ $# -gt 0 ]] && benches=("$@")
 for b in "${benches[@]}"; do
     case $b in
-    browser | audio | app | desktop | render | loudness) ;;
+    browser | audio | app | desktop | render | loudness | beats) ;;
     *)
-        echo "usage: scripts/bench.sh [browser|audio|app|desktop|render|loudness]..." >&2
+        echo "usage: scripts/bench.sh [browser|audio|app|desktop|render|loudness|beats]..." >&2
         exit 2
         ;;
     esac
@@ -28,7 +28,7 @@ done
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARO_SANITIZE=OFF \
     -DBUILD_TESTING=ON -DVELMARO_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target velmaro bench_browser bench_audio \
-    bench_app bench_desktop bench_minimal_window bench_render bench_loudness >&2
+    bench_app bench_desktop bench_minimal_window bench_render bench_loudness bench_beats >&2
 
 source "$top/scripts/pulse.sh"
 pulse_session bench work
@@ -69,6 +69,7 @@ for b in "${benches[@]}"; do
     # Minutes of Rubber Band's finer engine: the reference alone renders fifteen minutes of music.
     render) run bench_render 900 "$build/bench/render/bench_render" ;;
     loudness) run bench_loudness 120 "$build/bench/loudness/bench_loudness" ;;
+    beats) run bench_beats 120 "$build/bench/beats/bench_beats" ;;
     esac
 done
 

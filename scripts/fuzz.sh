@@ -33,7 +33,7 @@ generator=()
 [[ -f $build/CMakeCache.txt ]] || generator=(-G Ninja)
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" "${generator[@]}" -DVELMARO_FUZZ=ON \
     -DBUILD_TESTING=OFF -DVELMARO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(fuzz_cues fuzz_naming fuzz_cuewriter fuzz_plan)
+targets=(fuzz_cues fuzz_naming fuzz_cuewriter fuzz_plan fuzz_beats)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 # Scratch files of the targets go to memory where it can be had: the cue target writes a file
@@ -59,8 +59,10 @@ export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
-declare -A max_len=([fuzz_cues]=8192 [fuzz_naming]=4096 [fuzz_cuewriter]=8192 [fuzz_plan]=8192)
-declare -A dict=([fuzz_cues]=cues.dict [fuzz_naming]=naming.dict [fuzz_cuewriter]=cues.dict [fuzz_plan]=plan.dict)
+declare -A max_len=([fuzz_cues]=8192 [fuzz_naming]=4096 [fuzz_cuewriter]=8192 [fuzz_plan]=8192
+    [fuzz_beats]=8192)
+declare -A dict=([fuzz_cues]=cues.dict [fuzz_naming]=naming.dict [fuzz_cuewriter]=cues.dict [fuzz_plan]=plan.dict
+    [fuzz_beats]=beats.dict)
 echo "Fuzzing ${targets[*]} for $seconds s each ($mode run)"
 for t in "${targets[@]}"; do
     if [[ $mode == long ]]; then

@@ -44,6 +44,9 @@ packages=(
     # Levels and count-ins: EBU R 128 loudness; the French count-in's voice and its data; the
     # resampler that brings the voice to the output's rate (already pulled in by Rubber Band's).
     libebur128-dev libespeak-ng-dev espeak-ng-data libsamplerate0-dev
+    # The music's beats, bars and eight-counts: the Queen Mary tempo tracker and downbeat finder
+    # (chosen over libaubio on fixtures of known beat: beats/tracker.h)
+    libqm-dsp-dev
     fonts-liberation fonts-dejavu-core
 )
 if [[ -n $test ]]; then

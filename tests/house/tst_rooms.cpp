@@ -126,9 +126,9 @@ private Q_SLOTS:
     void librariesKnowNoWindow_data()
     {
         QTest::addColumn<QString>("folder");
-        for (const char *folder : {"toolkit", "audio", "library", "loudness", "countin", "cues",
-                                   "cuewriter", "render", "browser", "mpris", "plan", "phone",
-                                   "spoken"})
+        for (const char *folder :
+             {"toolkit", "audio", "library", "loudness", "countin", "beats", "cues", "cuewriter",
+              "render", "browser", "mpris", "plan", "phone", "spoken"})
             QTest::newRow(folder) << QString::fromLatin1(folder);
     }
     void librariesKnowNoWindow()
