@@ -30,6 +30,8 @@ public:
         , m_label(new Toolkit::TLabel(&form))
     {
         m_label->setObjectName(QStringLiteral("Label_Tempo"));
+        m_label->setAccessibleDescription(
+            TForm1::tr("Tempo de lecture, en pour cent de celui de la variante"));
         QFont f = form.LabelHorloge->font();
         f.setPointSize(24);
         m_label->setLabelFont(f);

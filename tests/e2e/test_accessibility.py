@@ -70,6 +70,8 @@ CONTROLS = [
     Control("Fichiers", "list", exactly("Musiques"), placed=True),
     # The lesson plan's line: which item is on standby or plays; hidden while no plan is open.
     Control("Label_Programme", "label", exactly(""), described=True, showing=False),
+    # The live tempo; hidden while it is the variant's own.
+    Control("Label_Tempo", "label", exactly(""), described=True, showing=False),
     # Says each new standby item of a plan; hidden until a plan is opened.
     Control("AnnoncePlan", "notification", exactly(""), showing=False),
     # Says when a play starts and ends; hidden until the first play.

@@ -143,8 +143,8 @@ private Q_SLOTS:
         row(Player, "CanGoNext", false);
         row(Player, "CanGoPrevious", false);
         row(Player, "Rate", 1.0);
-        row(Player, "MinimumRate", 1.0);
-        row(Player, "MaximumRate", 1.0);
+        row(Player, "MinimumRate", 0.75);
+        row(Player, "MaximumRate", 1.25);
         row(Player, "Volume", 1.0);
         row(Player, "Position", qlonglong(0));
     }
