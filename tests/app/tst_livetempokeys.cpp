@@ -81,6 +81,37 @@ private Q_SLOTS:
         QCOMPARE(told.texts.count(QStringLiteral("Tempo 96 pour cent")), 1);
     }
 
+    // Time stays the music's: a caption at 4.0 s of music shows after 4.0 s / rate of playing,
+    // at the tick that reaches it, and the position reads the music's time.
+    void captionsAtMusicTime_data()
+    {
+        QTest::addColumn<int>("tempo");
+        QTest::addColumn<int>("wallMs");
+        QTest::newRow("80 %") << 80 << 5000;
+        QTest::newRow("100 %") << 100 << 4000;
+        QTest::newRow("125 %") << 125 << 3200;
+    }
+    void captionsAtMusicTime()
+    {
+        QFETCH(int, tempo);
+        QFETCH(int, wallMs);
+        PlayFixture f({"Valses/Valse.wav"}, 10000, {{"Valses/Valse.txt", "40 Tournez\n"}});
+        TForm1 &w = *f.form;
+        f.choose("Valses/", "Valse");
+        QVERIFY(w.setTempo(tempo));
+        w.FormClick(nullptr);
+        int played = 0;
+        while (w.Label_Nom_de_la_musique->text() != QStringLiteral("Tournez") && played < 9000) {
+            f.tick();
+            played += 100;
+        }
+        // The tick that first reaches the caption's time, within one tick of 4 s / rate.
+        QVERIFY2(played >= wallMs && played <= wallMs + 100,
+                 qPrintable(QStringLiteral("shown after %1 ms of playing").arg(played)));
+        QVERIFY(w.state().positionMs >= 4000);
+        QVERIFY(w.state().positionMs < 4000 + 100 * tempo / 100 + 30);
+    }
+
     // A tempo set live belongs to the music it was set on: another variant or music chosen by
     // hand plays at its own.
     void choiceByHand_data()
