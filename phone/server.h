@@ -55,7 +55,8 @@ public:
     QString pairingUrl() const;
     // The state pushed to every paired page, as JSON.
     void setState(const QByteArray &json);
-    // Sends a keep-alive line down every open push connection (dead ones then get noticed).
+    // Sends a keep-alive event down every open push connection: the page hears it (so it
+    // knows the connection lives), and dead ones then get noticed here.
     void heartbeat();
 
     QList<SessionInfo> sessions() const;
