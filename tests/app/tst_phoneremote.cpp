@@ -4,6 +4,7 @@
 // window's own paths while the page is told what the window shows.
 #include "playfixture.h"
 
+#include <app/lessonplan/planrun.h>
 #include <app/phoneremote/phoneremote.h>
 #include <app/phoneremote/phonewindow.h>
 #include <app/remotes/mprisbridge.h>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QUrl>
 
 using namespace Unit1;
 
@@ -251,6 +253,36 @@ private Q_SLOTS:
         QVERIFY(!phone->address().contains(QLatin1Char('#')));
         QVERIFY(texts.contains(QStringLiteral(
             "Cette adresse seule n'appaire pas un téléphone : il faut scanner le code.")));
+    }
+
+    // Once the plan's last item has played, the page says the plan is over, as the window's
+    // line does, rather than "En attente" with the music still chosen.
+    void thePageSaysThePlansEnd()
+    {
+        m_fixture->tree.add("Cours/jeudi.m3u8",
+                            "#EXTM3U\n#PLAYLIST:Cours du jeudi\n#EXTINF:-1,Pliés\n"
+                            "../Valses/Valse.wav\n");
+        QCOMPARE(m_fixture->parts.plan->open("Cours/jeudi.m3u8"), QString());
+        const auto phone = remote();
+        phone->setOn(true);
+        const QByteArray cookie = pairPhone(*phone);
+        const quint16 port = quint16(QUrl(phone->pairingUrl()).port());
+        OpenConnection push(port,
+                            "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:"
+                                + QByteArray::number(port) + "\r\nCookie: " + cookie + "\r\n\r\n");
+        QVERIFY2(push.waitFor("\"heading\":\"En attente\",\"item\":\"Valse\","
+                              "\"items\":[{\"label\":\"1/1 Pliés\""),
+                 push.received().right(600).constData());
+        m_fixture->form->RemoteClick(nullptr);
+        QCOMPARE(Joue, 1);
+        for (int ms = 0; ms <= 3200 && Joue; ms += 100)
+            m_fixture->tick();
+        QCOMPARE(Joue, 0);
+        QTRY_COMPARE(m_fixture->parts.plan->line(), QStringLiteral("Programme terminé"));
+        QVERIFY2(push.waitFor("\"heading\":\"Programme terminé\",\"item\":\"\","
+                              "\"items\":[{\"label\":\"1/1 Pliés\",\"played\":true}],"
+                              "\"label\":\"\""),
+                 push.received().right(400).constData());
     }
 
     // GO on the page is a click on the background; the page is told at once.
