@@ -133,7 +133,6 @@ MHD_Result PushStreams::open(MHD_Connection *connection, int session)
         delete stream;
         return MHD_NO;
     }
-    const bool live = isLive(session);
     QList<MHD_Connection *> parked;
     {
         const QMutexLocker lock(&m_mutex);
@@ -155,7 +154,7 @@ MHD_Result PushStreams::open(MHD_Connection *connection, int session)
         // this one; it is told at once.
         if (m_stopping)
             stream->end = End::Closing;
-        else if (!live || !isLive(session))
+        else if (!isLive(session))
             stream->end = End::Forgotten;
         m_streams.push_back(stream);
     }

@@ -96,7 +96,8 @@ MHD_Result Routes::handle(MHD_Connection *connection, const char *url, const cha
         return (this->*request->route->handle)(*request);
     }
     if (*uploadSize != 0) {
-        // Counted even once refused, so that the refusal waits for no more than it must.
+        // A chunked body tells no length first: one past the limit is refused once it is in,
+        // and nothing of it is kept beyond the limit.
         if (request->body.size() + qsizetype(*uploadSize) > Rules::MaxBodyBytes)
             request->tooBig = true;
         else if (!request->answered)
@@ -134,16 +135,17 @@ unsigned Routes::atHeaders(Request &request)
     if (!request.route)
         return MHD_HTTP_NOT_FOUND;
     const Kind kind = request.route->kind;
-    const bool get = request.method == MHD_HTTP_METHOD_GET;
-    const bool allowed = kind == Kind::Change
-        ? request.method == MHD_HTTP_METHOD_POST
-        : get || (kind == Kind::Page && request.method == MHD_HTTP_METHOD_HEAD);
+    const bool allowed = kind == Kind::Change ? request.method == MHD_HTTP_METHOD_POST
+                                              : request.method == MHD_HTTP_METHOD_GET
+            || (kind == Kind::Page && request.method == MHD_HTTP_METHOD_HEAD);
     if (!allowed)
         return MHD_HTTP_METHOD_NOT_ALLOWED;
 
     if (!lookUpSession(request))
         return MHD_HTTP_UNAUTHORIZED;
 
+    // A page or file read changes nothing, and another site's page can neither send the
+    // SameSite cookie with it nor read the answer: no Origin rule for those.
     const QByteArray origin = header(connection, MHD_HTTP_HEADER_ORIGIN);
     if (kind == Kind::Change) {
         // Whatever changes something comes from the page itself, as JSON, and is small.

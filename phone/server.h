@@ -45,6 +45,8 @@ public:
     // Listens; false with the reason in French when no port could be had. notice says, in
     // French, when the default port was taken and another one is used.
     bool start(QString *why, QString *notice = nullptr);
+    // Each open page is told first that the server closes (waiting a quarter of a second at
+    // most for them all), then every connection is cut.
     void stop();
     bool isRunning() const;
     quint16 port() const;
