@@ -411,6 +411,28 @@ private Q_SLOTS:
         QVERIFY(m_server->sessions().isEmpty());
     }
 
+    // Forgotten between its request's headers and its body: refused as a forgotten phone, and
+    // the window hears nothing.
+    void aPhoneForgottenWhileItsBodyComes()
+    {
+        const QByteArray cookie = pair();
+        const QByteArray body = R"({"action":"play"})";
+        // "Expect: 100-continue": the server says when it has taken the headers in.
+        OpenConnection request(m_server->port(),
+                               "POST /api/action HTTP/1.1\r\nHost: " + host()
+                                   + "\r\nOrigin: " + origin()
+                                   + "\r\nContent-Type: application/json\r\nCookie: " + cookie
+                                   + "\r\nContent-Length: " + QByteArray::number(body.size())
+                                   + "\r\nExpect: 100-continue\r\nConnection: close\r\n\r\n");
+        QVERIFY(request.waitFor("HTTP/1.1 100 Continue\r\n\r\n"));
+        QSignalSpy requested(m_server.get(), &Server::requested);
+        m_server->forgetAll();
+        request.send(body);
+        QVERIFY(request.waitFor("HTTP/1.1 401 "));
+        QCoreApplication::processEvents();
+        QCOMPARE(requested.size(), 0);
+    }
+
     // A phone whose session made room for a newer one is cut off like a forgotten one.
     void aSessionThatMadeRoomEndsItsStream()
     {
