@@ -148,4 +148,4 @@ def program_gone(driver, closed: float) -> None:
 
 
 if __name__ == "__main__":
-    harness.main(scenario, overall_timeout=240)
+    harness.main(scenario, overall_timeout=220)
