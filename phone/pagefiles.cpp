@@ -16,15 +16,14 @@ struct Entry
 {
     const char *path;
     const char *type;
-    bool needsSession;
 };
 
 const Entry Entries[] = {
-    {"/pair.html", "text/html; charset=utf-8", false},
-    {"/remote.html", "text/html; charset=utf-8", true},
-    {"/page.css", "text/css; charset=utf-8", false},
-    {"/pair.js", "text/javascript; charset=utf-8", false},
-    {"/remote.js", "text/javascript; charset=utf-8", true},
+    {"/pair.html", "text/html; charset=utf-8"},
+    {"/remote.html", "text/html; charset=utf-8"},
+    {"/page.css", "text/css; charset=utf-8"},
+    {"/pair.js", "text/javascript; charset=utf-8"},
+    {"/remote.js", "text/javascript; charset=utf-8"},
 };
 
 } // namespace
@@ -36,14 +35,12 @@ PageFiles::PageFiles()
         QFile file(QStringLiteral(":/phone") + QLatin1String(e.path));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        m_files.insert(e.path, {file.readAll(), e.type, e.needsSession});
+        m_files.insert(e.path, {file.readAll(), e.type});
     }
 }
 
 const PageFiles::File *PageFiles::find(const QByteArray &path) const
 {
-    if (path.endsWith(".html"))
-        return nullptr;
     auto it = m_files.constFind(path);
     return it == m_files.constEnd() ? nullptr : &*it;
 }

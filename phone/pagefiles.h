@@ -15,10 +15,9 @@ public:
     {
         QByteArray data;
         const char *type = nullptr;
-        bool needsSession = false; // the pairing page's files are the only ones served to anyone
     };
     PageFiles();
-    // A file asked for by its path; the two pages are reached as "/" only.
+    // A file by its path ("/page.css"); which ones are served, and to whom, the routes say.
     const File *find(const QByteArray &path) const;
     // The remote for a paired phone, else the pairing page.
     const File *page(bool paired) const;

@@ -45,6 +45,8 @@ public:
     // Listens; false with the reason in French when no port could be had. notice says, in
     // French, when the default port was taken and another one is used.
     bool start(QString *why, QString *notice = nullptr);
+    // Each open page is told first that the server closes (waiting a quarter of a second at
+    // most for them all), then every connection is cut.
     void stop();
     bool isRunning() const;
     quint16 port() const;
@@ -55,7 +57,8 @@ public:
     QString pairingUrl() const;
     // The state pushed to every paired page, as JSON.
     void setState(const QByteArray &json);
-    // Sends a keep-alive line down every open push connection (dead ones then get noticed).
+    // Sends a keep-alive event down every open push connection: the page hears it (so it
+    // knows the connection lives), and dead ones then get noticed here.
     void heartbeat();
 
     QList<SessionInfo> sessions() const;

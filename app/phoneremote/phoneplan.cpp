@@ -23,6 +23,12 @@ void addPlan(const PlanRun *plan, Phone::PageState &state)
         const QString prefix = state.label + QStringLiteral(" — ");
         state.item = title.startsWith(prefix) ? title.mid(prefix.size()) : title;
     }
+    // As the window's line says it; what stays chosen in the window is no item of the plan.
+    if (runner.finished() && !state.playing) {
+        state.heading = QStringLiteral("Programme terminé");
+        state.label.clear();
+        state.item.clear();
+    }
     if (const int left = plan->timeLeftMs(); left >= 0)
         state.leftS = (left + 999) / 1000;
 }

@@ -4,6 +4,7 @@
 #include "phoneplan.h"
 #include "phonewindow.h"
 #include <app/lessonplan/planrun.h>
+#include <app/window/layout.h>
 #include <app/window/listmenu.h>
 #include <app/window/unit1.h>
 
@@ -14,6 +15,7 @@
 #include <phone/server.h>
 #include <toolkit/label.h>
 
+#include <QScreen>
 #include <QSettings>
 
 namespace {
@@ -175,8 +177,16 @@ void PhoneRemote::setNetworkReader(std::function<Phone::LocalNetwork()> read)
 
 void PhoneRemote::showWindow()
 {
-    if (!m_window)
+    if (!m_window) {
         m_window = new PhoneWindow(*this, &m_form);
+        // Where the layout puts the plan's line, whether a plan is open yet or not.
+        const Unit1::Layout places = Unit1::layoutFor(m_form.outerWidth(), m_form.outerHeight());
+        const QRect line(m_form.mapToGlobal(places.Label_Programme.topLeft()),
+                         places.Label_Programme.size());
+        const QRect main(m_form.mapToGlobal(QPoint(0, 0)), m_form.size());
+        const QScreen *screen = m_form.screen();
+        m_window->placeBeside(main, line, screen ? screen->availableGeometry() : main);
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

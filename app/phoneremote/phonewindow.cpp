@@ -6,7 +6,10 @@
 
 #include <toolkit/guard.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -16,7 +19,11 @@
 
 namespace {
 constexpr int ModulePixels = 6;
-}
+// Beside a window's title: its icon and the frame's buttons.
+constexpr int TitleRoom = 160;
+constexpr int Gap = 8;
+constexpr int FrameRoom = 32;
+} // namespace
 
 PhoneWindow::PhoneWindow(PhoneRemote &remote, QWidget *owner)
     : QWidget(owner, Qt::Window)
@@ -44,6 +51,13 @@ PhoneWindow::PhoneWindow(PhoneRemote &remote, QWidget *owner)
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_address->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_address);
+    // The code carries a secret the address above lacks.
+    m_codeNeeded = new QLabel(tr("Cette adresse seule n'appaire pas un téléphone : il faut "
+                                 "scanner le code."),
+                              this);
+    m_codeNeeded->setWordWrap(true);
+    m_codeNeeded->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_codeNeeded);
     m_message = new QLabel(this);
     m_message->setAccessibleName(tr("État de la télécommande"));
     m_message->setWordWrap(true);
@@ -54,14 +68,18 @@ PhoneWindow::PhoneWindow(PhoneRemote &remote, QWidget *owner)
     layout->addLayout(m_phones);
     m_forgetAll = new QPushButton(tr("Oublier tous les téléphones"), this);
     layout->addWidget(m_forgetAll);
-    auto *close = new QPushButton(tr("Fermer"), this);
-    layout->addWidget(close, 0, Qt::AlignRight);
+    m_close = new QPushButton(tr("Fermer"), this);
+    layout->addWidget(m_close, 0, Qt::AlignRight);
+    // Wide enough for the whole title in the frame, beside the frame's own buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    help->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + TitleRoom);
 
     connect(m_switch, &QCheckBox::toggled, this,
             Toolkit::guarded([this](bool on) { m_remote.setOn(on); }));
     connect(m_forgetAll, &QPushButton::clicked, this,
             Toolkit::guarded([this] { m_remote.forgetAll(); }));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(&m_remote, &PhoneRemote::changed, this, &PhoneWindow::refresh);
     refresh();
 }
@@ -83,6 +101,7 @@ void PhoneWindow::refresh()
         m_code->setMinimumSize(code.size());
     }
     m_code->setVisible(on);
+    m_codeNeeded->setVisible(on);
     m_address->setText(on ? m_remote.address() : tr("La télécommande par téléphone est arrêtée."));
     const QString message = m_remote.message();
     m_message->setText(message);
@@ -101,6 +120,7 @@ void PhoneWindow::refresh()
         }
         delete item;
     }
+    QWidget *previous = m_switch; // Tab: the switch, each phone's "Oublier", then the rest
     const QList<Phone::SessionInfo> phones = m_remote.phones();
     m_phonesTitle->setText(phones.isEmpty() ? tr("Aucun téléphone appairé.")
                                             : tr("Téléphones appairés :"));
@@ -118,6 +138,24 @@ void PhoneWindow::refresh()
         row->addWidget(label, 1);
         row->addWidget(forget);
         m_phones->addLayout(row);
+        setTabOrder(previous, forget);
+        previous = forget;
     }
+    setTabOrder(previous, m_forgetAll);
+    setTabOrder(m_forgetAll, m_close);
     m_forgetAll->setEnabled(!phones.isEmpty());
+}
+
+void PhoneWindow::placeBeside(const QRect &mainWindow, const QRect &planLine, const QRect &screen)
+{
+    adjustSize();
+    // The frame the window manager adds is not known before the window is shown.
+    const QSize size = this->size() + QSize(0, FrameRoom);
+    QPoint at(mainWindow.right() + 1 - Gap - size.width(), planLine.bottom() + 1 + Gap);
+    // Whole on the screen comes first.
+    at.setX(std::clamp(at.x(), screen.left(),
+                       std::max(screen.left(), screen.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), screen.top(),
+                       std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    move(at);
 }

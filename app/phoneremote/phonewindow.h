@@ -17,6 +17,10 @@ class PhoneWindow : public QWidget
 public:
     PhoneWindow(PhoneRemote &remote, QWidget *owner);
 
+    // Beside the main window rather than over its lines: below the plan's line (planLine, on
+    // the screen), at the window's right edge, inside the screen.
+    void placeBeside(const QRect &mainWindow, const QRect &planLine, const QRect &screen);
+
 private:
     void refresh();
 
@@ -24,9 +28,11 @@ private:
     QCheckBox *m_switch;
     QLabel *m_code;
     QLabel *m_address;
+    QLabel *m_codeNeeded;
     QLabel *m_message;
     QLabel *m_phonesTitle;
     QVBoxLayout *m_phones;
     QPushButton *m_forgetAll;
+    QPushButton *m_close;
     QString m_shownUrl;
 };

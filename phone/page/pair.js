@@ -4,8 +4,14 @@
 (function () {
     const message = document.getElementById("message");
     const secret = location.hash.slice(1);
+    const forgotten = location.search === "?oublie"; // sent back here by the remote's page
     // The secret leaves the address bar and the history at once.
     history.replaceState(null, "", "/");
+    if (forgotten) {
+        message.textContent = "Ce téléphone n'est plus appairé : scannez à nouveau le code affiché "
+            + "dans la fenêtre « Télécommande par téléphone » de Velmaro.";
+        return;
+    }
     if (!/^[0-9a-f]{32}$/.test(secret))
         return;
     message.textContent = "Appairage…";

@@ -14,14 +14,33 @@
         return Math.floor(seconds / 60) + ":" + (s < 10 ? "0" : "") + s;
     }
 
-    function setConnected(connected) {
-        connection.textContent = connected ? "Connecté" : "Non connecté : reconnexion…";
-        connection.className = connected ? "online" : "offline";
-        if (!connected) {
+    // "online", "offline" (reconnecting by itself) or "closed" (Velmaro said it closes; the page
+    // still reconnects by itself once it is back).
+    function setConnection(how) {
+        if (how === "offline" && connection.className === "closed")
+            return;
+        connection.textContent = how === "online" ? "Connecté"
+            : how === "closed" ? "Non connecté : Velmaro est fermé ou sa télécommande arrêtée."
+            : "Non connecté : reconnexion…";
+        connection.className = how;
+        if (how !== "online") {
             go.disabled = true;
             $("previous").disabled = true;
             $("next").disabled = true;
         }
+    }
+
+    function heard() {
+        lastHeard = Date.now();
+        window.velmaroHeardAt = lastHeard;
+    }
+
+    // Velmaro no longer knows this phone (forgotten, or it started again): back to the pairing
+    // page, which asks for the code again.
+    function forgotten() {
+        if (source)
+            source.close();
+        location.replace("/?oublie");
     }
 
     function show(s) {
@@ -69,32 +88,46 @@
             credentials: "same-origin",
         }).then(function (response) {
             if (response.status === 401)
-                location.replace("/");
-        }).catch(function () { setConnected(false); });
+                forgotten();
+        }).catch(function () { setConnection("offline"); });
+    }
+
+    // The stream was refused rather than cut: a forgotten phone, or a refusal that passes.
+    function recheck() {
+        fetch("/remote.js", { method: "HEAD", credentials: "same-origin", cache: "no-store" })
+            .then(function (response) {
+                if (response.status === 401)
+                    forgotten();
+                else
+                    setTimeout(listen, 2000);
+            }).catch(function () { setTimeout(recheck, 2000); });
     }
 
     function listen() {
         source = new EventSource("/api/events");
-        source.onopen = function () { lastHeard = Date.now(); setConnected(true); };
+        source.onopen = function () { heard(); setConnection("online"); };
         source.onmessage = function (event) {
-            lastHeard = Date.now();
-            setConnected(true);
+            heard();
+            setConnection("online");
             show(JSON.parse(event.data));
         };
+        // Every fifteen seconds when nothing else is said.
+        source.addEventListener("alive", heard);
+        source.addEventListener("forgotten", forgotten);
+        source.addEventListener("closing", function () { setConnection("closed"); });
         source.onerror = function () {
-            setConnected(false);
-            // Refused (the phone was forgotten) rather than cut: back to the pairing page.
+            setConnection("offline");
             if (source.readyState === EventSource.CLOSED)
-                setTimeout(function () { location.replace("/"); }, 1000);
+                recheck();
         };
     }
 
-    // The window sends a line at least every fifteen seconds; silence longer than that is a
-    // connection that died without a word (Wi-Fi lost): start a new one.
+    // Silence longer than the keep-alive's is a connection that died without a word (Wi-Fi
+    // lost): start a new one.
     setInterval(function () {
-        if (source && Date.now() - lastHeard > 40000) {
+        if (source && source.readyState !== EventSource.CLOSED && Date.now() - lastHeard > 40000) {
             source.close();
-            setConnected(false);
+            setConnection("offline");
             listen();
         }
     }, 5000);

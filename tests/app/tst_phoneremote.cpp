@@ -4,19 +4,26 @@
 // window's own paths while the page is told what the window shows.
 #include "playfixture.h"
 
+#include <app/lessonplan/planrun.h>
 #include <app/phoneremote/phoneremote.h>
+#include <app/phoneremote/phonewindow.h>
 #include <app/remotes/mprisbridge.h>
 #include <app/window/listmenu.h>
 #include <app/window/unit1.h>
 #include <httpclient.h>
 #include <phone/network.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QUrl>
 
 using namespace Unit1;
 
@@ -40,6 +47,32 @@ class tst_PhoneRemote : public QObject
     {
         return std::make_unique<PhoneRemote>(*m_fixture->form, m_remote->state(),
                                              m_fixture->parts.plan);
+    }
+
+    // A phone paired as the page does it; its cookie.
+    static QByteArray pairPhone(PhoneRemote &phone)
+    {
+        const QString url = phone.pairingUrl();
+        const quint16 port =
+            quint16(url.section(QLatin1Char(':'), 2).section(QLatin1Char('/'), 0, 0).toUInt());
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(port);
+        const QByteArray body =
+            "{\"secret\":\"" + url.section(QStringLiteral("#"), 1).toLatin1() + "\"}";
+        const Reply paired = exchange(
+            port,
+            "POST /api/pair HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host
+                + "\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        QCoreApplication::processEvents(); // the server's word that a phone paired
+        return paired.status == 200 ? paired.cookie() : QByteArray();
+    }
+    static QWidget *phoneWindow()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("PhoneWindow") && w->isVisible())
+                return w;
+        }
+        return nullptr;
     }
 
 private Q_SLOTS:
@@ -146,6 +179,110 @@ private Q_SLOTS:
                      "code.")),
                  qPrintable(phone->message()));
         QVERIFY(phone->pairingUrl().startsWith(QStringLiteral("http://10.0.0.7:")));
+    }
+
+    // Tab goes through the switch, each phone's "Oublier", then "Oublier tous" and "Fermer".
+    void theWindowsTabOrder()
+    {
+        const auto phone = remote();
+        phone->setOn(true);
+        QVERIFY(!pairPhone(*phone).isEmpty());
+        phone->showWindow();
+        QVERIFY(!pairPhone(*phone).isEmpty()); // while the window is open
+        QWidget *window = phoneWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const auto rowsShown = [window] {
+            int n = 0;
+            for (const QAbstractButton *b : window->findChildren<QAbstractButton *>())
+                n += b->isVisible() && b->accessibleName().startsWith(QStringLiteral("Oublier"));
+            return n;
+        };
+        QTRY_COMPARE(rowsShown(), 2);
+        auto *toggle = window->findChild<QCheckBox *>();
+        toggle->setFocus();
+        QStringList round;
+        for (int i = 0; i < 5; ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            const auto *button = qobject_cast<QAbstractButton *>(focused);
+            round << (button && !button->accessibleName().isEmpty() ? button->accessibleName()
+                          : button                                  ? button->text()
+                                                                    : QString());
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QCOMPARE(round,
+                 QStringList(
+                     {QStringLiteral("Activer la télécommande par téléphone"),
+                      QStringLiteral("Oublier Téléphone 1"), QStringLiteral("Oublier Téléphone 2"),
+                      QStringLiteral("Oublier tous les téléphones"), QStringLiteral("Fermer")}));
+    }
+
+    // The whole title fits in the frame, and the window leaves the plan's line in sight; the
+    // address shown lacks the secret, and the window says the code is needed.
+    void theWindowsPlace()
+    {
+        const auto phone = remote();
+        phone->setOn(true);
+        phone->showWindow();
+        QWidget *window = phoneWindow();
+        QVERIFY(window);
+        QFont bold = window->font();
+        bold.setBold(true);
+        QVERIFY2(window->width()
+                     >= QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 120,
+                 qPrintable(QString::number(window->width())));
+        // Below the plan's line at the main window's right edge, the frame's title bar included;
+        // whole on a screen too small for that.
+        auto *phoneWindow = static_cast<PhoneWindow *>(window);
+        phoneWindow->placeBeside(QRect(0, 28, 1280, 772), QRect(8, 178, 1176, 20),
+                                 QRect(0, 0, 1280, 800));
+        QCOMPARE(window->pos().y(), 206);
+        QCOMPARE(window->pos().x() + window->width(), 1272);
+        phoneWindow->placeBeside(QRect(0, 28, 1280, 772), QRect(8, 178, 1176, 20),
+                                 QRect(0, 0, 800, 480));
+        QCOMPARE(window->pos().x() + window->width(), 800);
+        QCOMPARE(window->pos().y(), std::max(0, 480 - 32 - window->height()));
+
+        QStringList texts;
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->isVisible())
+                texts << label->text();
+        }
+        QVERIFY2(texts.contains(phone->address()), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(!phone->address().contains(QLatin1Char('#')));
+        QVERIFY(texts.contains(QStringLiteral(
+            "Cette adresse seule n'appaire pas un téléphone : il faut scanner le code.")));
+    }
+
+    // Once the plan's last item has played, the page says the plan is over, as the window's
+    // line does, rather than "En attente" with the music still chosen.
+    void thePageSaysThePlansEnd()
+    {
+        m_fixture->tree.add("Cours/jeudi.m3u8",
+                            "#EXTM3U\n#PLAYLIST:Cours du jeudi\n#EXTINF:-1,Pliés\n"
+                            "../Valses/Valse.wav\n");
+        QCOMPARE(m_fixture->parts.plan->open("Cours/jeudi.m3u8"), QString());
+        const auto phone = remote();
+        phone->setOn(true);
+        const QByteArray cookie = pairPhone(*phone);
+        const quint16 port = quint16(QUrl(phone->pairingUrl()).port());
+        OpenConnection push(port,
+                            "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:"
+                                + QByteArray::number(port) + "\r\nCookie: " + cookie + "\r\n\r\n");
+        QVERIFY2(push.waitFor("\"heading\":\"En attente\",\"item\":\"Valse\","
+                              "\"items\":[{\"label\":\"1/1 Pliés\""),
+                 push.received().right(600).constData());
+        m_fixture->form->RemoteClick(nullptr);
+        QCOMPARE(Joue, 1);
+        for (int ms = 0; ms <= 3200 && Joue; ms += 100)
+            m_fixture->tick();
+        QCOMPARE(Joue, 0);
+        QTRY_COMPARE(m_fixture->parts.plan->line(), QStringLiteral("Programme terminé"));
+        QVERIFY2(push.waitFor("\"heading\":\"Programme terminé\",\"item\":\"\","
+                              "\"items\":[{\"label\":\"1/1 Pliés\",\"played\":true}],"
+                              "\"label\":\"\""),
+                 push.received().right(400).constData());
     }
 
     // GO on the page is a click on the background; the page is told at once.

@@ -18,6 +18,9 @@ MENU_ENTRY = "Télécommande par téléphone…"
 SWITCH = "Activer la télécommande par téléphone"
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+# What the pairing page says to a phone the program no longer knows.
+FORGOTTEN = ("Ce téléphone n'est plus appairé : scannez à nouveau le code affiché dans la "
+             "fenêtre « Télécommande par téléphone » de Velmaro.")
 
 
 def missing() -> list:
@@ -56,6 +59,26 @@ def menu_shown(app) -> bool:
     out = run_tool("xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid),
                    check=False)
     return len(out.split()) >= 2
+
+
+def window_outer_rect(app, title: str = "Télécommande par téléphone"):
+    """The program's window of that title on the screen, the window manager's frame included."""
+    from geometry import Rect
+
+    def shown():
+        out = run_tool("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                       str(app.process.pid), "--name", title, check=False)
+        return out.split()[0] if out.split() else None
+
+    xid = harness.wait_for(f"the window {title!r} on the screen", shown)
+    info = run_tool("xwininfo", "-display", app.session.display, "-id", xid)
+    values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+    w, h = int(values["Width"]), int(values["Height"])
+    extents = run_tool("xprop", "-display", app.session.display, "-id", xid, "_NET_FRAME_EXTENTS")
+    left, right, top, bottom = (tuple(int(v) for v in extents.split("=", 1)[1].split(","))
+                                if "=" in extents else (0, 0, 0, 0))
+    return Rect(x - left, y - top, w + left + right, h + top + bottom)
 
 
 def turn_on(app, switch) -> None:
@@ -99,6 +122,46 @@ def browser(session):
 def page_state(driver):
     """(state, arrival time in ms of the epoch) of the page's last pushed state."""
     return driver.execute_script("return [window.velmaroState || null, window.velmaroStateAt || 0]")
+
+
+def page_message(driver):
+    """What the pairing page says, or None while another page is shown."""
+    from selenium.common.exceptions import WebDriverException
+
+    try:
+        return driver.execute_script(
+            "var m = document.getElementById('message'); return m ? m.textContent : null")
+    except WebDriverException:
+        return None  # between two pages
+
+
+# Kept by the page from the moment it is installed: each text the connection line takes and
+# whether GO is enabled then, with the time of the page's clock (ms of the epoch).
+RECORDER = """
+window.velmaroSeen = [];
+const line = document.getElementById('connection'), go = document.getElementById('go');
+function note() { window.velmaroSeen.push([Date.now(), line.textContent, go.disabled]); }
+new MutationObserver(note).observe(line, {childList: true, characterData: true, subtree: true});
+new MutationObserver(note).observe(go, {attributes: true, attributeFilter: ['disabled']});
+note();
+"""
+
+
+def record_connection(driver) -> None:
+    """From now on the page keeps what its connection line says and whether GO is enabled."""
+    driver.execute_script(RECORDER)
+
+
+def connection_seen(driver) -> list:
+    """[(ms of the epoch, the connection line, GO disabled)] since record_connection()."""
+    return [tuple(row) for row in driver.execute_script("return window.velmaroSeen")]
+
+
+def connection_seen_now(driver) -> tuple:
+    """(the connection line, GO disabled) as the page shows them now."""
+    return tuple(driver.execute_script(
+        "return [document.getElementById('connection').textContent, "
+        "document.getElementById('go').disabled]"))
 
 
 def wait_page(driver, what: str, probe, timeout: float = harness.STEP_TIMEOUT):

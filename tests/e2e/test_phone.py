@@ -4,8 +4,8 @@
 headless Chromium on that address pairs and shows the plan with its standby item; GO on the page
 is heard from the standby item's start time; a click in the window reaches the page within
 250 ms; Précédent and Suivant move the standby; hostile requests sent with a plain HTTP client
-while the music plays change nothing and the window goes on playing; "Oublier" cuts the page
-off.
+while the music plays change nothing and the window goes on playing; once the last item is played
+the page says the plan is over; "Oublier" cuts the page off and it asks for the code again.
 
     /usr/bin/python3 test_phone.py path/to/velmaro [--keep]
 """
@@ -39,6 +39,8 @@ ITEMS = ["1/2 Pliés", "2/2 Tendus"]
 PUSH_WITHIN_MS = 250
 # A stop asked on the page silences the music this soon (the page's request, then the window).
 STOP_WITHIN_MS = 400
+# A forgotten phone is told this soon to scan the code again.
+TOLD_WITHIN_MS = 1000
 
 
 def scenario(args: list) -> None:
@@ -67,6 +69,7 @@ def from_the_phone(session, app) -> None:
     temps = app.find(pyatspi.ROLE_PUSH_BUTTON, "Temps")
     switch = phone.open_window(app)
     phone.turn_on(app, switch)
+    beside_the_plans_line(app)
     url = phone.read_code(session, "code")
     log(f"the code reads {url.split('#')[0]}#…")
     if "#" not in url or len(url.split("#", 1)[1]) != 32:
@@ -147,7 +150,10 @@ def from_the_page(session, app, driver, url, temps, free, heard) -> None:
     harness.wait_for("the window to stop", lambda: not playing.is_playing(temps))
     playing.check_silenced(heard, asked, STOP_WITHIN_MS, "Stop on the page")
 
-    # "Oublier" cuts the page off: back to the pairing page, its cookie refused.
+    plan_ends(driver, temps)
+
+    # "Oublier" cuts the page off: back to the pairing page, which asks for the code again, and
+    # its cookie is refused.
     cookie = phone.session_cookie(driver)
     switch = phone.open_window(app)
     if not switch.getState().contains(pyatspi.STATE_CHECKED):
@@ -155,14 +161,52 @@ def from_the_page(session, app, driver, url, temps, free, heard) -> None:
     if phone.read_code(session, "new-code") == url:
         raise Failure("the code still shows the secret that was spent")
     forget = phone.anywhere(app, pyatspi.ROLE_PUSH_BUTTON, "Oublier Téléphone 1")
+    pressed = phone.now_ms()
     phone.click_middle(app, forget)
-    harness.wait_for("the page to go back to pairing",
-                     lambda: driver.find_elements(By.ID, "message"))
+    told = harness.wait_for("the page to ask for the code again",
+                            lambda: phone.now_ms() if phone.page_message(driver) == phone.FORGOTTEN
+                            else None,
+                            detail=lambda: f"it says {phone.page_message(driver)!r}")
+    log(f"Oublier to the page asking for the code: {told - pressed:.0f} ms")
+    if told - pressed > TOLD_WITHIN_MS:
+        raise Failure(f"the forgotten phone was told {told - pressed:.0f} ms after Oublier")
     raw = phone.Raw(url)
     status = raw.status(raw.action(cookie=cookie))
     if status != 401:
         raise Failure(f"a forgotten phone's request got {status}")
     phone.anywhere(app, pyatspi.ROLE_LABEL, "Aucun téléphone appairé.")
+
+
+def beside_the_plans_line(app) -> None:
+    """The phone's window, frame and title included, leaves the plan's line in sight."""
+    window = phone.window_outer_rect(app)
+    line = app.layout()["Label_Programme"]
+    apart = (window.x >= line.x + line.width or window.x + window.width <= line.x
+             or window.y >= line.y + line.height or window.y + window.height <= line.y)
+    log(f"the phone's window at {window}, the plan's line at {line}")
+    if not apart:
+        raise Failure(f"the phone's window ({window}) covers the plan's line ({line})")
+
+
+def plan_ends(driver, temps) -> None:
+    """The last item played and stopped from the page: the page says the plan is over, as the
+    window's line does, and no longer shows an item on standby."""
+    from selenium.webdriver.common.by import By
+
+    phone.wait_page(driver, "the last item on standby", lambda s: s["standby"] == 1)
+    go = driver.find_element(By.ID, "go")
+    go.click()
+    harness.wait_for("the window to play the last item", lambda: playing.is_playing(temps))
+    harness.wait_for("the button to read Stop", lambda: go.text == "Stop")
+    go.click()
+    state, _ = phone.wait_page(driver, "the page to show the plan's end",
+                               lambda s: not s["playing"] and s["items"][1]["played"])
+    heading = driver.find_element(By.ID, "heading").text
+    shown = [driver.find_element(By.ID, i).text for i in ("label", "item")]
+    if heading != "Programme terminé" or any(shown) or state["standby"] != -1:
+        raise Failure(f"at the plan's end the page reads {heading!r} {shown}, standby "
+                      f"{state['standby']}")
+    log(f"the plan's end on the page: {heading!r}")
 
 
 def wifi_drops(driver, url) -> None:

@@ -79,6 +79,14 @@ OpenConnection::OpenConnection(quint16 port, const QByteArray &request, const QH
         m_socket->write(request);
 }
 
+void OpenConnection::send(const QByteArray &more)
+{
+    if (m_socket) {
+        m_socket->write(more);
+        m_socket->flush();
+    }
+}
+
 bool OpenConnection::connected() const
 {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;

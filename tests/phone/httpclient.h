@@ -28,6 +28,8 @@ class OpenConnection
 public:
     OpenConnection(quint16 port, const QByteArray &request,
                    const QHostAddress &from = QHostAddress(QStringLiteral("127.0.0.2")));
+    // More of the request, sent now.
+    void send(const QByteArray &more);
     // Waits until what was received contains the text; false when it never did.
     bool waitFor(const QByteArray &text, int timeoutMs = 5000);
     // Waits until the server ended the response (the last chunk) or closed the connection.

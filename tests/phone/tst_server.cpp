@@ -149,7 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         const QByteArray json = "Content-Type: application/json\r\n";
         const QByteArray play = R"({"action":"play"})";
-        // {HOST}, {ORIGIN} and {COOKIE} (a paired phone's) are filled in by the test.
+        // {HOST}, {ORIGIN}, {COOKIE} (a paired phone's) and {SECRET} (the one shown) are filled
+        // in by the test.
         const QByteArray good = "Host: {HOST}\r\nOrigin: {ORIGIN}\r\n" + json;
         QTest::newRow("action without a cookie")
             << post("/api/action", "Host: {HOST}\r\nOrigin: {ORIGIN}\r\n" + json, play) << 401;
@@ -217,6 +218,32 @@ private Q_SLOTS:
             << QByteArray("GET /remote.html HTTP/1.1\r\nHost: {HOST}\r\nCookie: {COOKIE}\r\n"
                           "Connection: close\r\n\r\n")
             << 404;
+        QTest::newRow("a path of no route")
+            << QByteArray("GET /api/state HTTP/1.1\r\nHost: {HOST}\r\nCookie: {COOKIE}\r\n"
+                          "Connection: close\r\n\r\n")
+            << 404;
+        QTest::newRow("the pairing page by its file name")
+            << QByteArray("GET /pair.html HTTP/1.1\r\nHost: {HOST}\r\nConnection: close\r\n\r\n")
+            << 404;
+        QTest::newRow("a page posted to") << post("/", good + "Cookie: {COOKIE}\r\n", play) << 405;
+        QTest::newRow("an action by GET")
+            << QByteArray("GET /api/action HTTP/1.1\r\nHost: {HOST}\r\nCookie: {COOKIE}\r\n"
+                          "Connection: close\r\n\r\n")
+            << 405;
+        QTest::newRow("a preflight") << QByteArray(
+            "OPTIONS /api/action HTTP/1.1\r\nHost: {HOST}\r\nOrigin: http://evil.example\r\n"
+            "Access-Control-Request-Method: POST\r\nConnection: close\r\n\r\n")
+                                     << 405;
+        QTest::newRow("pairing from another origin")
+            << post("/api/pair", "Host: {HOST}\r\nOrigin: http://evil.example\r\n" + json,
+                    "{\"secret\":\"{SECRET}\"}")
+            << 403;
+        QTest::newRow("pairing as a form post")
+            << post("/api/pair",
+                    "Host: {HOST}\r\nOrigin: {ORIGIN}\r\n"
+                    "Content-Type: application/x-www-form-urlencoded\r\n",
+                    "secret={SECRET}")
+            << 415;
         QTest::newRow("another method")
             << QByteArray("DELETE / HTTP/1.1\r\nHost: {HOST}\r\nCookie: {COOKIE}\r\n"
                           "Connection: close\r\n\r\n")
@@ -241,7 +268,10 @@ private Q_SLOTS:
         const QByteArray cookie = pair(QHostAddress(QStringLiteral("127.0.0.5")));
         QVERIFY(!cookie.isEmpty());
         const QByteArray shownSecret = secret();
-        request.replace("{HOST}", host()).replace("{ORIGIN}", origin()).replace("{COOKIE}", cookie);
+        request.replace("{HOST}", host())
+            .replace("{ORIGIN}", origin())
+            .replace("{COOKIE}", cookie)
+            .replace("{SECRET}", shownSecret);
         QCoreApplication::processEvents(); // the pairing's own signal
         QSignalSpy requested(m_server.get(), &Server::requested);
         QSignalSpy paired(m_server.get(), &Server::paired);
@@ -335,8 +365,23 @@ private Q_SLOTS:
         QVERIFY(push.waitFor("data: {\"playing\":false}\n\n"));
         m_server->setState(R"({"playing":true})");
         QVERIFY(push.waitFor("data: {\"playing\":true}\n\n"));
+        // A named event: a browser fires none for a comment line, and a page that hears nothing
+        // takes the connection for dead.
         m_server->heartbeat();
-        QVERIFY(push.waitFor("\r\n:\n\n"));
+        QVERIFY(push.waitFor("\r\nevent: alive\ndata: {}\n\n"));
+        QVERIFY(push.connected());
+    }
+
+    // A server that stops tells each page so before it cuts the connection.
+    void stoppingTellsThePages()
+    {
+        const QByteArray cookie = pair();
+        OpenConnection push(m_server->port(), get("/api/events", cookie));
+        QVERIFY(push.waitFor("data: {\"playing\":false}\n\n"));
+        m_server->stop();
+        QVERIFY(push.waitFor("event: closing\ndata: {}\n\n"));
+        QVERIFY(push.waitForEnd());
+        QCOMPARE(m_server->openStreams(), 0);
     }
 
     void forgettingEndsThePhonesConnection()
@@ -349,6 +394,8 @@ private Q_SLOTS:
         QVERIFY(forgottenPush.waitFor("data: "));
         QCOMPARE(m_server->sessions().size(), 2);
         m_server->forget(m_server->sessions().constLast().id);
+        // Told why, so that the page asks for the code again rather than reconnecting.
+        QVERIFY(forgottenPush.waitFor("event: forgotten\ndata: {}\n\n"));
         QVERIFY(forgottenPush.waitForEnd());
         const QByteArray play = R"({"action":"play"})";
         QCOMPARE(exchange(m_server->port(), jsonPost("/api/action", play, forgotten)).status, 401);
@@ -358,9 +405,32 @@ private Q_SLOTS:
         QCOMPARE(exchange(m_server->port(), jsonPost("/api/action", play, kept)).status, 202);
 
         m_server->forgetAll();
+        QVERIFY(keptPush.waitFor("event: forgotten\ndata: {}\n\n"));
         QVERIFY(keptPush.waitForEnd());
         QCOMPARE(exchange(m_server->port(), jsonPost("/api/action", play, kept)).status, 401);
         QVERIFY(m_server->sessions().isEmpty());
+    }
+
+    // Forgotten between its request's headers and its body: refused as a forgotten phone, and
+    // the window hears nothing.
+    void aPhoneForgottenWhileItsBodyComes()
+    {
+        const QByteArray cookie = pair();
+        const QByteArray body = R"({"action":"play"})";
+        // "Expect: 100-continue": the server says when it has taken the headers in.
+        OpenConnection request(m_server->port(),
+                               "POST /api/action HTTP/1.1\r\nHost: " + host()
+                                   + "\r\nOrigin: " + origin()
+                                   + "\r\nContent-Type: application/json\r\nCookie: " + cookie
+                                   + "\r\nContent-Length: " + QByteArray::number(body.size())
+                                   + "\r\nExpect: 100-continue\r\nConnection: close\r\n\r\n");
+        QVERIFY(request.waitFor("HTTP/1.1 100 Continue\r\n\r\n"));
+        QSignalSpy requested(m_server.get(), &Server::requested);
+        m_server->forgetAll();
+        request.send(body);
+        QVERIFY(request.waitFor("HTTP/1.1 401 "));
+        QCoreApplication::processEvents();
+        QCOMPARE(requested.size(), 0);
     }
 
     // A phone whose session made room for a newer one is cut off like a forgotten one.
@@ -373,6 +443,7 @@ private Q_SLOTS:
         for (int i = 0; i < PairingRules().maxSessions; ++i)
             QVERIFY(!pair().isEmpty());
         QCOMPARE(m_server->sessions().size(), PairingRules().maxSessions);
+        QVERIFY(push.waitFor("event: forgotten\n"));
         QVERIFY(push.waitForEnd());
     }
 
