@@ -115,7 +115,7 @@ private Q_SLOTS:
     // The window's own variables are read by its own files only: the others ask its state.
     void windowStateStaysInTheWindow()
     {
-        static const QRegularExpression reads(QStringLiteral("\\bUnit1::|using namespace Unit1"));
+        static const QRegularExpression reads(QStringLiteral("\\bUnit1::(Repertoire|Musique|Vitesse|Debut|Joue|Repertoires|Fichiers|Souris_|Attente_)\\b|using namespace Unit1"));
         QStringList readers;
         for (const Source &s : sourcesBelow(QStringLiteral("app")))
             if (roomOf(s.path) != QStringLiteral("window") && reads.match(s.text).hasMatch())
