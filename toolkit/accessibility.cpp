@@ -59,7 +59,7 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
         return new ProgressBarAccessible(static_cast<TProgressBar *>(object));
     if (className == QLatin1String(TForm::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    if (className == QLatin1String(TAnnouncer::staticMetaObject.className()))
+    if (className == QLatin1String(TNotification::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     if (className == QLatin1String(TEdit::staticMetaObject.className()))
         return editAccessible(static_cast<TEdit *>(object));

@@ -4,10 +4,9 @@
 namespace Toolkit {
 
 // Makes screen readers see the toolkit's own controls for what they are: the form as a window,
-// the progress bar as a progress bar with a value, the up/down arrows as a group, an announcer
-// as a notification, a read-only field as text whose pieces are read right. Qt's widgets keep
-// Qt's own interfaces. The controls call it themselves;
-// calling it again does nothing.
+// the progress bar as a progress bar with a value, the up/down arrows as a group, an announcer's
+// notifications as notifications, a read-only field as text whose pieces are read right. Qt's
+// widgets keep Qt's own interfaces. The controls call it themselves; calling it again does nothing.
 void installAccessibleInterfaces();
 
 } // namespace Toolkit
