@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "commandline.h"
 #include "fontwarmup.h"
+#include "startfolder.h"
 #include <app/assembly.h>
 #include <app/lessonplan/planrun.h>
 #include <app/window/unit1.h>
@@ -9,12 +11,42 @@
 #include <toolkit/error.h>
 #include <toolkit/guard.h>
 
-#include <QFile>
-
 #include <optional>
+#include <tuple>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray workingFolder()
+{
+    char *cwd = ::getcwd(nullptr, 0);
+    const QByteArray out = cwd ? QByteArray(cwd) : QByteArray();
+    std::free(cwd);
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // --help, --version and a wrong option are answered before any display is opened.
+    const CommandLine line = readCommandLine(argc, argv);
+    if (line.exitCode)
+        return *line.exitCode;
+    // velmaro PLAN.m3u8 from outside the music folder: the window lists the folder its items
+    // are in, as the launcher starts it in the music folder.
+    QByteArray plan = line.plan;
+    if (!plan.isEmpty()) {
+        const QByteArray here = workingFolder();
+        if (!here.isEmpty()) {
+            plan = absoluteFromHere(plan, here);
+            const QByteArray folder = startFolderForPlan(plan, here);
+            // A folder that cannot be entered leaves the window where it was started.
+            if (folder != here)
+                std::ignore = ::chdir(folder.constData());
+        }
+    }
     const std::jthread fonts = loadFontConfigurationEarly();
     Toolkit::TApplication application(argc, argv);
     // Ties the window to its desktop entry (on Wayland the entry gives it its icon and name).
@@ -31,12 +63,10 @@ int main(int argc, char **argv)
         Toolkit::showError(QString::fromLocal8Bit(e.what()));
         return 0;
     }
-    // velmaro PLAN.m3u8: the plan opens with its first item on standby (what Qt left of the
-    // command line once it took its own options).
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1) {
+    // velmaro PLAN.m3u8: the plan opens with its first item on standby.
+    if (!plan.isEmpty()) {
         Toolkit::runGuarded([&] {
-            const QString failed = parts.plan->open(QFile::encodeName(arguments.at(1)));
+            const QString failed = parts.plan->open(plan);
             if (!failed.isEmpty())
                 Toolkit::showError(failed);
         });

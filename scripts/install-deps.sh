@@ -35,7 +35,7 @@ done
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libsndfile1-dev libgl-dev
+    qt6-base-dev libsndfile1-dev libgl-dev
     librubberband-dev  # time-stretching of the speed variants
     libpulse-dev       # the audio server's own client library
     libfontconfig-dev  # reads the font configuration early, beside the display's set-up
@@ -49,6 +49,12 @@ packages=(
     libqm-dsp-dev
     fonts-liberation fonts-dejavu-core
 )
+# Qt's own French texts for its dialogs and buttons (qtbase_fr.qm).
+packages+=(qt6-translations-l10n)
+# Qt Multimedia: only the audio test and the benchmarks compare against Qt's own output.
+if [[ -n $test || -n $bench ]]; then
+    packages+=(qt6-multimedia-dev libqt6multimedia6)
+fi
 if [[ -n $test ]]; then
     packages+=(
         pulseaudio pulseaudio-utils

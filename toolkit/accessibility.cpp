@@ -2,13 +2,13 @@
 #include "accessibility.h"
 
 #include "announcer.h"
-#include "edit.h"
 #include "editaccessible.h"
 #include "form.h"
 #include "progressbar.h"
 #include "updown.h"
 
 #include <QAccessibleWidget>
+#include <QLineEdit>
 
 namespace Toolkit {
 
@@ -59,10 +59,13 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
         return new ProgressBarAccessible(static_cast<TProgressBar *>(object));
     if (className == QLatin1String(TForm::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    if (className == QLatin1String(TAnnouncer::staticMetaObject.className()))
+    if (className == QLatin1String(TNotification::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
-    if (className == QLatin1String(TEdit::staticMetaObject.className()))
-        return editAccessible(static_cast<TEdit *>(object));
+    // Every line edit, the dialogs' too (Qt's file dialog, a plan's name), but the one inside
+    // a spin box, which the spin box's own interface speaks for, as Qt leaves it.
+    if (className == QLatin1String(QLineEdit::staticMetaObject.className())
+        && object->objectName() != QLatin1String("qt_spinbox_lineedit"))
+        return editAccessible(static_cast<QLineEdit *>(object));
     if (className == QLatin1String(TUpDown::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     return nullptr;

@@ -5,8 +5,10 @@
 
 namespace Toolkit {
 
-// The application object. Its notify() is the last net for an error that a handler let escape:
-// the error is shown and the event loop goes on.
+// The application object. As it starts, every line edit gets the toolkit's accessible
+// interface and Qt's own texts (its dialogs and buttons) come in the user's language. Its
+// notify() is the last net for an error that a handler let escape: the error is shown and the
+// event loop goes on.
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -14,5 +16,9 @@ public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// Loads Qt's own translations for the user's language (Debian's qt6-translations-l10n) into
+// application; false when there are none for it (the texts stay in English).
+bool loadQtTranslations(QCoreApplication &application);
 
 } // namespace Toolkit

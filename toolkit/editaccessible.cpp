@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A read-only field as screen readers read it. Qt 6.4's own interface for line edits answers
-// the line without its last character when asked at that character, which is where Orca asks
-// when the caret stands at the end of the text (it reads "Vals" for "Valse"), and asked for the
-// word or the character at the very end of the text it never returns: the program hangs. The
-// text of a single-line field is one line, and its pieces are found here once.
+// A line edit as screen readers read it, every one of the program's (the read-only fields and
+// those of the dialogs alike). Qt 6.4's own interface for line edits answers the line without
+// its last character when asked at that character, which is where Orca asks when the caret
+// stands at the end of the text (it reads "Vals" for "Valse", "Cours du jeud"), and asked for
+// the word or the character at the very end of the text it never returns: the program hangs.
+// The text of a single-line field is one line, and its pieces are found here once.
 #include "editaccessible.h"
 
-#include "edit.h"
-
 #include <QAccessibleWidget>
+#include <QLineEdit>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -58,10 +58,12 @@ void pieceAt(const QString &text, int offset, QAccessible::TextBoundaryType kind
 
 namespace {
 
-class EditAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class EditAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface
 {
 public:
-    explicit EditAccessible(TEdit *edit)
+    explicit EditAccessible(QLineEdit *edit)
         : QAccessibleWidget(edit, QAccessible::EditableText)
     {
     }
@@ -70,7 +72,34 @@ public:
     {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface && !edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
+    }
+
+    // An empty field is named by its placeholder when nothing else names it.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return shown();
+        const QString own = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && own.isEmpty())
+            return edit()->placeholderText();
+        return own;
+    }
+
+    // What a screen reader's user types or pastes into a field that takes text.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        const int n = int(edit()->text().size());
+        start = std::clamp(start, 0, n);
+        end = std::clamp(end, start, n);
+        edit()->setSelection(start, end - start);
+        edit()->insert(text);
     }
 
     QAccessible::State state() const override
@@ -80,11 +109,6 @@ public:
         s.editable = !edit()->isReadOnly();
         s.selectableText = true;
         return s;
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Value ? shown() : QAccessibleWidget::text(t);
     }
 
     void selection(int index, int *start, int *end) const override
@@ -153,13 +177,15 @@ public:
 
     QRect characterRect(int offset) const override
     {
-        // The field shows its text from the start, with the caret kept at the start.
+        // Measured from the caret, which stands where the field has scrolled its text to.
         const QString all = shown();
         if (offset < 0 || offset >= all.size())
             return QRect();
         const QFontMetrics metrics(edit()->font());
         const QRect inside = edit()->contentsRect().marginsRemoved(edit()->textMargins());
-        const int x = inside.x() + 2 + metrics.horizontalAdvance(all.left(offset));
+        const QRect caret = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int x = caret.x() + metrics.horizontalAdvance(all.left(offset))
+            - metrics.horizontalAdvance(all.left(edit()->cursorPosition()));
         const int y = inside.y() + (inside.height() - metrics.height()) / 2;
         const QRect local(x, y, metrics.horizontalAdvance(all.mid(offset, 1)), metrics.height());
         return QRect(edit()->mapToGlobal(local.topLeft()), local.size());
@@ -178,8 +204,9 @@ public:
     }
 
 private:
-    TEdit *edit() const { return static_cast<TEdit *>(widget()); }
-    QString shown() const { return edit()->text(); }
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+    // What the field shows: a password field's signs, not its text.
+    QString shown() const { return edit()->displayText(); }
     // -2 stands for the caret and -1 for the end of the text.
     int resolved(int offset) const
     {
@@ -193,7 +220,7 @@ private:
 
 } // namespace
 
-QAccessibleInterface *editAccessible(TEdit *edit)
+QAccessibleInterface *editAccessible(QLineEdit *edit)
 {
     return new EditAccessible(edit);
 }

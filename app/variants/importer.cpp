@@ -85,7 +85,11 @@ void Importer::import(const QByteArrayList &files)
     m_batch = std::make_unique<Render::Batch>(
         [this](const Render::Progress &p) {
             QMetaObject::invokeMethod(
-                this, [this, p] { m_progress->setValue(int(p.fraction * ProgressSteps)); },
+                this,
+                [this, p] {
+                    if (m_progress)
+                        m_progress->setValue(int(p.fraction * ProgressSteps));
+                },
                 Qt::QueuedConnection);
         },
         [this](int, const Render::Failure &f) {

@@ -5,11 +5,12 @@
 
 #include <QByteArrayList>
 #include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QStringList>
 
 #include <memory>
 
-class QProgressDialog;
 class TFichiers;
 namespace Toolkit {
 class TEdit;
@@ -51,7 +52,8 @@ private:
     QWidget *m_window;
     QByteArray m_folder;
     std::unique_ptr<Render::Batch> m_batch;
-    QProgressDialog *m_progress = nullptr;
+    // The dialog deletes itself when it is closed (by the import's end or by the user).
+    QPointer<QProgressDialog> m_progress;
     QStringList m_messages;
     int m_left = 0;
 };

@@ -103,7 +103,6 @@ private Q_SLOTS:
         row("ButtonTemps", A::Button, QStringLiteral("Temps"), true);
         row("Repertoires", A::Tree, QStringLiteral("Dossiers"), false);
         row("Fichiers", A::List, QStringLiteral("Musiques"), false);
-        row("Annonce", A::Notification, QString(), false);
     }
     void controls()
     {

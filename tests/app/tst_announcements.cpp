@@ -46,8 +46,6 @@ private Q_SLOTS:
         TForm1 &w = *f.form;
         auto *announcer = w.findChild<Toolkit::TAnnouncer *>();
         QVERIFY(announcer);
-        QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->role(),
-                 QAccessible::Notification);
         Appearances shown(announcer);
         f.choose("Valses/", "Valse");
         QCOMPARE(shown.texts, QStringList());
@@ -70,8 +68,10 @@ private Q_SLOTS:
         }
         QCoreApplication::processEvents(); // the end is told once its handler has finished
         QCOMPARE(shown.texts, texts);
-        QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),
-                 texts.last());
+        // Each a notification of its own, never renamed.
+        QCOMPARE(shown.names(), texts);
+        for (QWidget *n : announcer->notifications())
+            QCOMPARE(QAccessible::queryAccessibleInterface(n)->role(), QAccessible::Notification);
     }
 
     // Captions as they take the title, without the signs a screen reader would read out; the
@@ -100,6 +100,24 @@ private Q_SLOTS:
                               QStringLiteral("1") + point + QStringLiteral("6 secondes"),
                               QStringLiteral("1") + point + QStringLiteral("7 secondes"),
                               QStringLiteral("Lecture arrêtée. 2 temps notés pendant l'écoute.")}));
+        QCOMPARE(shown.names(), shown.texts);
+    }
+
+    // A first caption at 0 s comes a moment after the start: the start is still told by the
+    // time a screen reader reads it, the caption after it.
+    void captionAtTheStart()
+    {
+        PlayFixture f({"Bal/Valse_ 120.wav"}, 3000,
+                      {{"Bal/Valse_ 120.txt", "0 Un, deux, trois\n5 Tournez\n"}});
+        TForm1 &w = *f.form;
+        Appearances shown(w.findChild<Toolkit::TAnnouncer *>());
+        f.choose("Bal/", "Valse");
+        w.FormClick(nullptr);
+        f.tick();
+        const QStringList both{QStringLiteral("Vous écoutez Valse 120 par défaut dans Bal"),
+                               QStringLiteral("Un, deux, trois")};
+        QCOMPARE(shown.texts, both);
+        QCOMPARE(shown.names(), both);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "wavfile.h"
 
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTest>
@@ -128,6 +129,36 @@ private Q_SLOTS:
         QTRY_COMPARE(boxes.texts, messages);
         QCOMPARE(m_window.tree->files().contains("Valses/Samba.wav"), folderChosen);
         QVERIFY(!m_window.tree->files().contains("Valses/Notes.wav"));
+    }
+
+    // The dialog closed by the window manager's close button while the files are read: the
+    // import stops, and neither the progress that follows nor the end touch the closed dialog.
+    void closingTheProgressCancels()
+    {
+        TForm1 &form = *m_window.form;
+        const QByteArrayList long_ = {"Sources/Un.flac", "Sources/Deux.flac", "Sources/Trois.flac"};
+        for (const QByteArray &f : long_)
+            QVERIFY(writeWav(f, WavSpec{44100 * 120, 44100, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                             [](int64_t i, int) { return 0.4 * std::sin(double(i) * 0.06); }));
+        Repertoires->setSelected(rootFolder("Valses"));
+        auto *importer = form.findChild<Importer *>();
+        QSignalSpy done(importer, &Importer::done);
+        ErrorBoxes boxes;
+        importer->import(long_);
+        QPointer<QProgressDialog> progress = importer->progressDialog();
+        QVERIFY(progress);
+        QTest::qWait(20);
+        progress->close();
+        // The closed dialog goes at the event loop's next turn, with the reports of the files
+        // still read after it.
+        QTRY_VERIFY(!progress);
+        QVERIFY(!done.isEmpty() || done.wait(60000));
+        QVERIFY(!importer->progressDialog());
+        // Nothing half-written is left in the folder.
+        for (const QByteArray &f : m_window.tree->files())
+            QVERIFY2(!f.startsWith("Valses/") || f == "Valses/Valse.wav" || f == "Valses/Un.wav"
+                         || f == "Valses/Deux.wav" || f == "Valses/Trois.wav",
+                     f.constData());
     }
 };
 

@@ -4,6 +4,7 @@
 // the stop time or the music's end), Page Down / Page Up and Next / Previous, a choice by hand
 // meanwhile, the double-GO guard, items that cannot play, the editor, saving, and what a remote
 // reads.
+#include "appearances.h"
 #include "playfixture.h"
 
 #include <app/lessonplan/planeditor.h>
@@ -81,18 +82,8 @@ int tickToTheEnd(PlayFixture &f)
     return last;
 }
 
-// What the plan's announcer said, one text each time it appeared.
-struct Said : QObject
-{
-    explicit Said(QWidget *announcer) { announcer->installEventFilter(this); }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            texts << static_cast<QWidget *>(watched)->accessibleName();
-        return false;
-    }
-    QStringList texts;
-};
+// What the plan's announcer said, one text each time one of its notifications appeared.
+using Said = Appearances;
 
 } // namespace
 
@@ -275,7 +266,7 @@ void tst_PlanRun::nextAndPrevious()
 void tst_PlanRun::announcesEachStandby()
 {
     PlayFixture f(Library, Length);
-    Said said(f.form->findChild<QWidget *>(QStringLiteral("AnnoncePlan")));
+    Said said(f.form->findChild<Toolkit::TAnnouncer *>(QStringLiteral("AnnoncePlan")));
     openPlan(f, Monday);
     PlanRun &plan = planOf(f);
     plan.next();

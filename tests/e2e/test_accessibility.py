@@ -72,10 +72,8 @@ CONTROLS = [
     Control("Label_Programme", "label", exactly(""), described=True, showing=False),
     # The live tempo; hidden while it is the variant's own.
     Control("Label_Tempo", "label", exactly(""), described=True, showing=False),
-    # Says each new standby item of a plan; hidden until a plan is opened.
-    Control("AnnoncePlan", "notification", exactly(""), showing=False),
-    # Says when a play starts and ends; hidden until the first play.
-    Control("Annonce", "notification", exactly(""), showing=False),
+    # What is told (a play's start and end, a plan's standby) comes as notifications of their
+    # own, each made as it is told: none stands in the window before then.
 ]
 
 # Roles that tell a screen reader nothing about what a control is.

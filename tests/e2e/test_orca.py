@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What Orca itself says while a teacher works the window from the keyboard: the chosen variant
 as she enters the list and as she chooses another, the piece that starts, the caption as it
-takes the title, the Temps readout, the stop with its notice and the time, each once; a field's
-whole text; never the bar's percentage, and no sign of the names read out.
+takes the title (the first at 0 s, told after the start), the Temps readout, the stop with its
+notice and the time, each once; a field's whole text; never the bar's percentage, and no sign
+of the names read out.
 
     /usr/bin/python3 test_orca.py path/to/velmaro [--keep]
 """
@@ -24,7 +25,8 @@ from processes import run as run_tool  # noqa: E402
 from screenreader import ScreenReader  # noqa: E402
 
 SECONDS = 8.0
-CUES = b"10 Tournez : \xc3\xa0 droite / et revenez\n"
+# The first caption at 0 s takes the title as the play starts: both are told, the start first.
+CUES = b"0 Un, deux, trois\n10 Tournez : \xc3\xa0 droite / et revenez\n"
 NOTE = "notification "  # how Orca begins a notification
 
 
@@ -65,7 +67,8 @@ def listen(app, orca: ScreenReader) -> None:
          "the variant list to tell the chosen variant")
     step(["Down", "Down", "Return"], [e("100."), e(NOTE + "100 choisie.")],
          "the choice of a variant to be told")
-    step(["F5"], [e(NOTE + "Vous écoutez Valse 100 dans Valses.")], "the start to be told")
+    step(["F5"], [e(NOTE + "Vous écoutez Valse 100 dans Valses."), e(NOTE + "Un, deux, trois.")],
+         "the start and the first caption to be told")
     orca.wait_spoken("the caption to be told", [e(NOTE + "Tournez à droite et revenez.")], 0,
                      timeout=harness.STEP_TIMEOUT + 2)
     readout = re.compile(NOTE + r"\d+[,.]\d secondes\.")
@@ -100,7 +103,7 @@ def listen(app, orca: ScreenReader) -> None:
 
     said = orca.spoken()
     for once in (NOTE + "100 choisie.", NOTE + "Vous écoutez Valse 100 dans Valses.",
-                 NOTE + "Tournez à droite et revenez.",
+                 NOTE + "Un, deux, trois.", NOTE + "Tournez à droite et revenez.",
                  NOTE + "Lecture arrêtée. 1 temps noté pendant l'écoute."):
         if said.count(once) != 1:
             raise Failure(f"{once!r} was said {said.count(once)} times")
