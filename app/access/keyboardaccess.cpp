@@ -42,6 +42,9 @@ void markChosenVariant(TForm1 &form)
 {
     Toolkit::TListBox &list = *form.ListBoxVitesse;
     const WindowState now = form.state();
+    // The first variant that the music's field chooses on the way to another is not told.
+    if (now.choosing)
+        return;
     const int chosen = now.music.isEmpty() ? -1 : rowOf(list, now.variant);
     for (int i = 0; i < list.Count(); ++i)
         list.setDescription(i, i == chosen ? TForm1::tr("choisie") : QString());

@@ -209,6 +209,7 @@ private:
     void clockStep();
 
     int m_startMs = -1; // the start point in ms set by setStartPoint, -1 when in pixels
+    bool m_choosing = false; // inside choose(), before its variant
     QSize m_laidOut;
     QWidget *m_pressedOn = nullptr; // what a left press that may become a click landed on
 };

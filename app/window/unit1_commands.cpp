@@ -15,6 +15,8 @@
 #include <toolkit/text.h>
 #include <toolkit/treeview.h>
 
+#include <QScopeGuard>
+
 using namespace Unit1;
 
 namespace {
@@ -64,6 +66,8 @@ void TForm1::chooseVariantRow(int row)
 void TForm1::choose(const QByteArray &folder, const QByteArray &music, const QByteArray &variant)
 {
     // The tree's selection puts the folder into its field and lists its musics, as a press does.
+    m_choosing = true;
+    auto done = qScopeGuard([this] { m_choosing = false; });
     TRepertoires &tree = *Repertoires;
     if (Toolkit::TTreeNode *node = folderNode(tree, folder)) {
         // Scrolling opens the folders above it, and an opened folder is selected: the folder
@@ -83,6 +87,8 @@ void TForm1::choose(const QByteArray &folder, const QByteArray &music, const QBy
     for (int i = 0; i < ListBoxVitesse->Count(); ++i)
         if (ListBoxVitesse->Items(i) == variant)
             row = i;
+    done.dismiss();
+    m_choosing = false;
     chooseVariantRow(row);
 }
 
@@ -126,6 +132,7 @@ WindowState TForm1::state() const
     now.title = Label_Nom_de_la_musique->Caption();
     now.clock = LabelHorloge->Caption();
     now.tempo = MediaPlayer->tempo();
+    now.choosing = m_choosing;
     return now;
 }
 

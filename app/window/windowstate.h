@@ -19,4 +19,6 @@ struct WindowState
     QString title; // the big title as shown: the music and variant, or a caption
     QString clock; // the clock as shown
     int tempo = 100; // the live tempo, in percent of the chosen variant's
+    // Inside choose(), before its variant is chosen: what is chosen meanwhile is on the way.
+    bool choosing = false;
 };

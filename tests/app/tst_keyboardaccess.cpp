@@ -210,6 +210,30 @@ private Q_SLOTS:
         QCOMPARE(w.ListBoxVitesse->ItemIndex(), -1);
     }
 
+    // A choice made in one step (a plan's standby shown while the keyboard is in the variant
+    // list) marks the variant it ends on, and never the first row on the way there.
+    void choiceInOneStepMarksOnlyItsVariant()
+    {
+        PlayFixture f(QByteArrayList{"Valses/Valse.wav", "Valses/Valse_100.wav", "Tango/Tango.wav",
+                                     "Tango/Tango_90.wav"},
+                      2000);
+        TForm1 &w = *f.form;
+        f.choose("Tango/", "Tango");
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ListBoxVitesse->setFocus();
+        QStringList marked;
+        connect(w.ListBoxVitesse->model(), &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &from, const QModelIndex &, const QList<int> &roles) {
+                    if (roles.contains(Qt::AccessibleDescriptionRole)
+                        && from.data(Qt::AccessibleDescriptionRole) == QStringLiteral("choisie"))
+                        marked << from.data().toString();
+                });
+        w.choose("Valses/", "Valse", "100");
+        QCOMPARE(marked, QStringList{QStringLiteral("100")});
+        QCOMPARE(w.state().variant, QByteArray("100"));
+    }
+
     // The arrows move the start point with Up and Down, told each time; F9 tells the time.
     void startPointAndClock()
     {
