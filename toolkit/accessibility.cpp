@@ -2,13 +2,13 @@
 #include "accessibility.h"
 
 #include "announcer.h"
-#include "edit.h"
 #include "editaccessible.h"
 #include "form.h"
 #include "progressbar.h"
 #include "updown.h"
 
 #include <QAccessibleWidget>
+#include <QLineEdit>
 
 namespace Toolkit {
 
@@ -61,8 +61,10 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     if (className == QLatin1String(TAnnouncer::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
-    if (className == QLatin1String(TEdit::staticMetaObject.className()))
-        return editAccessible(static_cast<TEdit *>(object));
+    // Every line edit, the window's read-only fields and the fields typed in alike (the name
+    // of a plan, of a variant, a cell of a table being edited).
+    if (className == QLatin1String(QLineEdit::staticMetaObject.className()))
+        return editAccessible(static_cast<QLineEdit *>(object));
     if (className == QLatin1String(TUpDown::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     return nullptr;

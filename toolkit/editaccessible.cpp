@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A read-only field as screen readers read it. Qt 6.4's own interface for line edits answers
-// the line without its last character when asked at that character, which is where Orca asks
-// when the caret stands at the end of the text (it reads "Vals" for "Valse"), and asked for the
-// word or the character at the very end of the text it never returns: the program hangs. The
-// text of a single-line field is one line, and its pieces are found here once.
+// A line edit as screen readers read it, read-only or not. Qt 6.4's own interface for line
+// edits answers the line without its last character when asked at that character, which is
+// where Orca asks when the caret stands at the end of the text (it reads "Vals" for "Valse",
+// "Cours du jeud" for "Cours du jeudi"), and asked for the word or the character at the very
+// end of the text it never returns: the program hangs. The text of a single-line field is one
+// line, and its pieces are found here once.
 #include "editaccessible.h"
 
-#include "edit.h"
-
 #include <QAccessibleWidget>
+#include <QLineEdit>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -58,10 +58,12 @@ void pieceAt(const QString &text, int offset, QAccessible::TextBoundaryType kind
 
 namespace {
 
-class EditAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class EditAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface
 {
 public:
-    explicit EditAccessible(TEdit *edit)
+    explicit EditAccessible(QLineEdit *edit)
         : QAccessibleWidget(edit, QAccessible::EditableText)
     {
     }
@@ -70,7 +72,24 @@ public:
     {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface && !edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Text changed by a screen reader's own commands, in a field the user may type in.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        if (edit()->isReadOnly() || edit()->echoMode() != QLineEdit::Normal)
+            return;
+        const QString all = edit()->text();
+        const int n = int(all.size());
+        start = std::clamp(start, 0, n);
+        end = std::clamp(end, start, n);
+        edit()->setText(all.left(start) + text + all.mid(end));
+        edit()->setCursorPosition(start + int(text.size()));
     }
 
     QAccessible::State state() const override
@@ -178,8 +197,9 @@ public:
     }
 
 private:
-    TEdit *edit() const { return static_cast<TEdit *>(widget()); }
-    QString shown() const { return edit()->text(); }
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+    // What the field shows: a password's bullets, never its letters.
+    QString shown() const { return edit()->displayText(); }
     // -2 stands for the caret and -1 for the end of the text.
     int resolved(int offset) const
     {
@@ -193,7 +213,7 @@ private:
 
 } // namespace
 
-QAccessibleInterface *editAccessible(TEdit *edit)
+QAccessibleInterface *editAccessible(QLineEdit *edit)
 {
     return new EditAccessible(edit);
 }

@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QString>
 
+class QLineEdit;
+
 namespace Toolkit {
 
 // The piece of a single line of text that a screen reader asks for by its kind (a character,
@@ -13,7 +15,8 @@ namespace Toolkit {
 void pieceAt(const QString &text, int offset, QAccessible::TextBoundaryType kind, int *start,
              int *end);
 
-class TEdit;
-QAccessibleInterface *editAccessible(TEdit *edit);
+// The interface of every line edit of the program: the fields of the window (TEdit) and of its
+// dialogs and editors alike.
+QAccessibleInterface *editAccessible(QLineEdit *edit);
 
 } // namespace Toolkit

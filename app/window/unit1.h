@@ -172,9 +172,14 @@ Q_SIGNALS:
     void GoAsked(bool &allow);
     // A caption of the cue file took the title.
     void CaptionShown();
+    // The window is about to close (and the program to end): a part with something of the
+    // user's still unsaved may ask and set allow to false, and the window stays open. With
+    // nothing to veto, closing is as it always was.
+    void CloseAsked(bool &allow);
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
