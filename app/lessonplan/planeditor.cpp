@@ -15,6 +15,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 static_assert(int(PlanEditor::State) == int(PlanTableModel::State)
               && int(PlanEditor::Columns) == int(PlanTableModel::Columns));
@@ -125,7 +127,7 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     openButton = button(QStringLiteral("Ou&vrir…"), [this] { openPlan(); });
     saveButton = button(QStringLiteral("&Enregistrer"), [this] { savePlan(); });
     saveAsButton = button(QStringLiteral("Enregistrer &sous…"), [this] { savePlanAs(); });
-    addButton = button(QStringLiteral("Ajouter la musique &choisie"), [this] { addChosen(); });
+    addButton = button(QStringLiteral("Ajouter la musique c&hoisie"), [this] { addChosen(); });
     upButton = button(QStringLiteral("&Monter"), [this] { moveUp(); });
     downButton = button(QStringLiteral("&Descendre"), [this] { moveDown(); });
     removeButton = button(QStringLiteral("&Retirer"), [this] { removeRow(); });
@@ -161,9 +163,6 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     key(QKeySequence(Qt::Key_Enter), [this] { listen(); });
     auto *saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, Toolkit::guarded([this] { savePlan(); }));
-    // Escape closes the editor as it does a dialog; a cell being typed in takes it first.
-    auto *closeKey = new QShortcut(QKeySequence::Cancel, this);
-    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
     connect(nameField, &QLineEdit::textEdited, this,
             Toolkit::guarded([this](const QString &name) { m_run.setName(name); }));
@@ -462,7 +461,7 @@ bool PlanEditor::eventFilter(QObject *watched, QEvent *event)
         if (!table->currentIndex().isValid() && model->rowCount() > 0)
             setCurrent(0, Label);
         const QModelIndex current = table->currentIndex();
-        if (current.isValid() && QAccessible::isActive()) {
+        if (current.isValid()) {
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(table);
             QAccessibleTableInterface *cells = face ? face->tableInterface() : nullptr;
             if (QAccessibleInterface *cell =
@@ -474,6 +473,30 @@ bool PlanEditor::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool PlanEditor::event(QEvent *event)
+{
+    // Escape closes the editor as it does a dialog; a cell being typed in takes it first. The
+    // main window's Escape (which stops a play) also holds in its tool windows: the editor
+    // takes the key before the shortcuts are looked at, or neither would act.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void PlanEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PlanEditor::showEvent(QShowEvent *event)
@@ -502,15 +525,21 @@ void PlanEditor::keepPlace() const
 
 void PlanEditor::placeBesideLists()
 {
-    // Over the right-hand side of the main window, where the variants' list leaves room (its
-    // rows are short), below the title and the bar: the folders and the pieces stay in view.
+    // In the main window's lower right corner, over the variants' list whose rows are short,
+    // below the title and the bar: the folders and the pieces stay in view. Frames included.
     const QRect outer = m_window.frameGeometry();
-    const QRect screen = (m_window.screen() ? m_window.screen()->availableGeometry() : outer);
-    const int width = std::min(std::max(outer.width() / 2, 640), screen.width());
-    const int height = std::min(std::max(outer.height() / 2, 360), screen.height());
-    QPoint at(outer.right() - width, outer.bottom() - height);
-    at.setX(std::clamp(at.x(), screen.left(), screen.right() - width));
-    at.setY(std::clamp(at.y(), screen.top(), screen.bottom() - height));
-    resize(width, height);
+    const QRect screen = m_window.screen() ? m_window.screen()->availableGeometry() : outer;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize edges(frame.left() + frame.right(), frame.top() + frame.bottom());
+    resize(QSize(std::min(std::max(outer.width() / 2, 640), screen.width()),
+                 std::min(std::max(outer.height() / 2, 360), screen.height()))
+           - edges);
+    // As large as it came out (its buttons may need more).
+    const QSize size = this->size() + edges;
+    QPoint at(outer.right() + 1 - size.width(), outer.bottom() + 1 - size.height());
+    at.setX(std::clamp(at.x(), screen.left(),
+                       std::max(screen.left(), screen.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), screen.top(),
+                       std::max(screen.top(), screen.bottom() + 1 - size.height())));
     move(at);
 }

@@ -66,6 +66,8 @@ public:
     enum Column { Label, Piece, Variant, Start, Stop, Fade, State, Columns };
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -158,7 +158,11 @@ QVariant PlanTableModel::data(const QModelIndex &index, int role) const
         return shown(row, column);
     case Qt::AccessibleTextRole: {
         // A screen reader's row reading names every cell; signs ("/", "(") go unread.
-        const QString value = shown(row, column);
+        QString value = shown(row, column);
+        if (column == Piece)
+            if (const std::optional<PlanChoice> choice = choiceFor(m_run.file(row)))
+                value = Toolkit::decodeText(choice->music) + QStringLiteral(", dans ")
+                    + folderShown(choice->folder);
         return spokenColumn(column) + u' '
             + (value.isEmpty() ? QStringLiteral("vide") : Spoken::speakable(value));
     }
