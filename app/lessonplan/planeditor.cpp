@@ -456,23 +456,29 @@ void PlanEditor::putOnStandby()
 bool PlanEditor::eventFilter(QObject *watched, QEvent *event)
 {
     // The table reached by Tab tells its current cell (with its column's name), not only that
-    // it is a table: Qt tells a cell only when the current cell moves.
+    // it is a table: Qt tells a cell only when the current cell moves. Told once the table's
+    // own focus was told, which comes after this event.
     if (watched == table && event->type() == QEvent::FocusIn) {
         if (!table->currentIndex().isValid() && model->rowCount() > 0)
             setCurrent(0, Label);
-        const QModelIndex current = table->currentIndex();
-        if (current.isValid()) {
-            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(table);
-            QAccessibleTableInterface *cells = face ? face->tableInterface() : nullptr;
-            if (QAccessibleInterface *cell =
-                    cells ? cells->cellAt(current.row(), current.column()) : nullptr) {
-                QAccessibleEvent focus(table, QAccessible::Focus);
-                focus.setChild(face->indexOfChild(cell));
-                QAccessible::updateAccessibility(&focus);
-            }
-        }
+        QMetaObject::invokeMethod(this, &PlanEditor::tellCurrentCell, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PlanEditor::tellCurrentCell()
+{
+    const QModelIndex current = table->currentIndex();
+    if (!table->hasFocus() || !current.isValid())
+        return;
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(table);
+    QAccessibleTableInterface *cells = face ? face->tableInterface() : nullptr;
+    if (QAccessibleInterface *cell = cells ? cells->cellAt(current.row(), current.column())
+                                           : nullptr) {
+        QAccessibleEvent focus(table, QAccessible::Focus);
+        focus.setChild(face->indexOfChild(cell));
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 bool PlanEditor::event(QEvent *event)

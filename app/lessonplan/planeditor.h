@@ -81,6 +81,7 @@ private:
     void say(const QString &text);
     void setCurrent(int row, int column);
     void placeBesideLists();
+    void tellCurrentCell();
     void keepPlace() const;
 
     PlanRun &m_run;
