@@ -473,8 +473,8 @@ void PlanEditor::tellCurrentCell()
         return;
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(table);
     QAccessibleTableInterface *cells = face ? face->tableInterface() : nullptr;
-    if (QAccessibleInterface *cell = cells ? cells->cellAt(current.row(), current.column())
-                                           : nullptr) {
+    if (QAccessibleInterface *cell =
+            cells ? cells->cellAt(current.row(), current.column()) : nullptr) {
         QAccessibleEvent focus(table, QAccessible::Focus);
         focus.setChild(face->indexOfChild(cell));
         QAccessible::updateAccessibility(&focus);

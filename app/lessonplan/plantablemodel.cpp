@@ -133,9 +133,10 @@ QString PlanTableModel::stateText(int row) const
     const Plan::Runner &runner = m_run.runner();
     QString state;
     if (runner.playing() == row)
-        state = QStringLiteral("en cours, reste ")
-            + QString::fromLatin1(Plan::tenthsBytes(m_run.timeLeftMs())).replace('.', ',')
-            + QStringLiteral(" s");
+        // Whole seconds, rounded up as the window's plan line counts them: the cell changes
+        // once a second, not at each tick.
+        state = QStringLiteral("en cours, reste %1 s")
+                    .arg((std::max(m_run.timeLeftMs(), 0) + 999) / 1000);
     else if (!m_run.problem(row).isEmpty())
         state = QStringLiteral("ne peut pas être joué : ") + m_run.problem(row);
     else if (runner.standby() == row)

@@ -8,7 +8,8 @@ class PlanRun;
 
 // The rows of the plan open in the window, as its editor shows them: the exercise, the piece
 // (its name first, then its folder), the variant as the variant list names it, the start, stop
-// and fade times in seconds with a comma, and the item's state. Each cell has a text for screen
+// and fade times in seconds with a comma, and the item's state (the one that plays with its
+// time left in whole seconds). Each cell has a text for screen
 // readers too: its column's name in words ("Début en secondes") before a value without signs.
 //
 // It follows the run: another plan or rows added, moved or removed reset it; any other change

@@ -8,7 +8,6 @@
 #include <app/lessonplan/planeditor.h>
 #include <app/lessonplan/planmenus.h>
 #include <app/lessonplan/planrun.h>
-#include <app/lessonplan/plantablemodel.h>
 #include <app/window/unit1.h>
 
 #include "measure.h"
@@ -186,7 +185,7 @@ void benchPlanEditorCpu(TForm1 &form, PlanRun &plan, const QByteArray &wav, int 
             closed.push_back(sample);
         showPlanEditor(form, plan);
         const bool exposed = QTest::qWaitForWindowExposed(editor);
-        editor->table->scrollTo(editor->model->index(span, 0));
+        editor->table->scrollTo(editor->table->model()->index(span, 0));
         spin(200);
         for (double sample :
              cpuPerSecond(1, [&] { return exposed && playing() && editor->isVisible(); }))

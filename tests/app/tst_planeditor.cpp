@@ -425,6 +425,8 @@ void tst_PlanEditor::fieldsReadWhole_data()
     QTest::newRow("the line at the caret at the end")
         << -2 << int(QAccessible::LineBoundary) << "Cours du jeudi";
     QTest::newRow("the last word") << 13 << int(QAccessible::WordBoundary) << "jeudi";
+    // Where Qt's own line edit never answers.
+    QTest::newRow("the word at the very end") << 14 << int(QAccessible::WordBoundary) << "jeudi";
 }
 
 // The plan's name field read as the window's fields are: whole, to its last letter.
@@ -446,8 +448,8 @@ void tst_PlanEditor::fieldsReadWhole()
              QStringLiteral("Nom du programme :"));
 }
 
-// While an item plays, each tick refreshes cells of the playing row only, and only those that
-// show something else (its time left).
+// While an item plays, the ticks refresh the playing row's cells only, and only those that
+// show something else: its time left, in whole seconds, once a second.
 void tst_PlanEditor::tickRefreshesThePlayingRowOnly()
 {
     PlayFixture f(Library, Length);
@@ -456,18 +458,16 @@ void tst_PlanEditor::tickRefreshesThePlayingRowOnly()
     e.editor->listen();
     QVERIFY(Unit1::Joue);
     QCOMPARE(e.run().runner().playing(), 1);
-    QCOMPARE(e.cell(1, PlanEditor::State), QStringLiteral("en cours, reste 47,5 s"));
+    QCOMPARE(e.cell(1, PlanEditor::State), QStringLiteral("en cours, reste 48 s"));
     QSignalSpy changed(e.editor->model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(e.editor->model, &QAbstractItemModel::modelReset);
-    for (int i = 0; i < 5; ++i)
-        f.tick();
+    for (int i = 0; i < 10; ++i)
+        f.tick(); // from 47.5 s left to 46.5 s
     QCOMPARE(reset.size(), 0);
-    QCOMPARE(changed.size(), 5);
-    for (const QList<QVariant> &c : changed) {
-        const QModelIndex from = c[0].toModelIndex(), to = c[1].toModelIndex();
-        QCOMPARE(from, e.editor->model->index(1, PlanEditor::State));
-        QCOMPARE(to, from);
-    }
+    QCOMPARE(changed.size(), 1);
+    const QModelIndex from = changed[0][0].toModelIndex(), to = changed[0][1].toModelIndex();
+    QCOMPARE(from, e.editor->model->index(1, PlanEditor::State));
+    QCOMPARE(to, from);
     QCOMPARE(e.cell(1, PlanEditor::State), QStringLiteral("en cours, reste 47 s"));
 }
 

@@ -132,9 +132,14 @@ def edit(app, orca: ScreenReader, path: str) -> None:
     harness.wait_for("the name field to have the focus",
                      lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
     text = field.queryText()
-    whole = text.getTextAtOffset(text.characterCount - 1, pyatspi.TEXT_BOUNDARY_LINE_START)[0]
-    if whole != "Cours du lundi":
-        raise Failure(f"the name field's line reads {whole!r}")
+    n = text.characterCount
+    pieces = [text.getTextAtOffset(n - 1, pyatspi.TEXT_BOUNDARY_LINE_START),
+              text.getTextAtOffset(n, pyatspi.TEXT_BOUNDARY_LINE_START),
+              # Qt's own line edit never answers this one: the program hangs.
+              text.getTextAtOffset(n, pyatspi.TEXT_BOUNDARY_WORD_START)]
+    if [tuple(p) for p in pieces] != [("Cours du lundi", 0, 14), ("Cours du lundi", 0, 14),
+                                      ("lundi", 9, 14)]:
+        raise Failure(f"the name field's pieces read {pieces}")
     said = step(["End"], [".*"], "the end of the name field")
     cut = [s for s in orca.spoken() if "Cours du lund" in s and "Cours du lundi" not in s]
     if cut:
