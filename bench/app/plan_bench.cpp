@@ -156,7 +156,34 @@ void benchPlanEditorShow(TForm1 &form, PlanRun &plan, const QByteArray &wav)
         if (ms)
             large.push_back(*ms);
     }
+    // "Ouvrir…" in the editor shown: the plan opened and its rows painted, against the same
+    // plan opened with the editor closed, in turn.
+    std::vector<double> shown, closed;
+    PlanEditor *editor = showPlanEditor(form, plan);
+    const bool exposed = QTest::qWaitForWindowExposed(editor);
+    for (int run = 0; exposed && run < Runs; ++run) {
+        editor->hide();
+        plan.open(small);
+        double t0 = nowMs();
+        if (plan.open(big).isEmpty() && plan.document().items.size() == 10000)
+            closed.push_back(nowMs() - t0);
+        showPlanEditor(form, plan);
+        plan.open(small);
+        spin(50);
+        t0 = nowMs();
+        const bool open = plan.open(big).isEmpty() && plan.document().items.size() == 10000;
+        editor->repaint();
+        if (open && editor->isVisible())
+            shown.push_back(nowMs() - t0);
+    }
     delete planEditorOf(form, plan);
+    const Figure c = medianOf(shown, Runs), d = medianOf(closed, Runs);
+    std::printf("a plan of 10,000 items opened, median of %d: the editor shown (its rows painted) "
+                "%.2f ms (%d taken: %s), the editor closed %.2f ms (%s)\n",
+                Runs, c.value, c.samples, listed(shown).c_str(), d.value, listed(closed).c_str());
+    tableRow("editor: opening a plan of 10,000 items while the editor is shown", c, "ms",
+             "the same opened with the editor closed", d, Aim::ValueAtMost, 100.0);
+
     const Figure a = medianOf(large, Runs), b = medianOf(one, Runs);
     std::printf("the plan's editor made, shown and painted, median of %d: a plan of 10,000 items "
                 "%.2f ms (%d taken, %d failed: %s), a plan of one item %.2f ms (%s)\n",

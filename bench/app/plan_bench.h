@@ -20,7 +20,8 @@ void benchPlanGo(TForm1 &form, PlanRun &plan, QPoint background, Monitor &monito
 void benchPlanOpen(PlanRun &plan, const QByteArray &wav);
 
 // The plan's editor shown (made and painted, as Ctrl+P does the first time) on a plan of 10,000
-// items, against the same on a plan of one item, in the same run.
+// items, against the same on a plan of one item; and that plan opened while the editor is shown
+// (its rows painted), against the same with the editor closed; in the same run.
 void benchPlanEditorShow(TForm1 &form, PlanRun &plan, const QByteArray &wav);
 // CPU per second while a plan's item of a 10,000-item plan plays, the editor open (shown, its
 // rows in view) against closed, one second of each in turn in the same plays.
