@@ -8,7 +8,6 @@
 
 #include <toolkit/guard.h>
 
-#include <QLabel>
 #include <QShortcut>
 
 PlanEditor *planEditorOf(TForm1 &form, PlanRun &run)
