@@ -93,7 +93,7 @@ public:
     void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString &text) override
     {
-        if (edit()->isReadOnly())
+        if (edit()->isReadOnly() || edit()->echoMode() != QLineEdit::Normal)
             return;
         const int n = int(edit()->text().size());
         start = std::clamp(start, 0, n);

@@ -2,33 +2,45 @@
 #include "planeditor.h"
 
 #include "planrun.h"
+#include "plantablemodel.h"
 
 #include <plan/seconds.h>
+#include <toolkit/accessibility.h>
 #include <toolkit/error.h>
 #include <toolkit/guard.h>
-#include <toolkit/text.h>
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
+
+static_assert(int(PlanEditor::State) == int(PlanTableModel::State)
+              && int(PlanEditor::Columns) == int(PlanTableModel::Columns));
 
 namespace {
 
 const QString PlanFiles =
     QStringLiteral("Programmes de cours (*.m3u8 *.m3u);;Tous les fichiers (*)");
+const QString Title = QStringLiteral("Programme du cours");
+const QString PlaceKey = QStringLiteral("planEditor/geometry");
 
-// Seconds as the editor shows them: one decimal after a comma, none for whole seconds.
-QString secondsShown(int ms)
+QSettings settings()
 {
-    return ms < 0 ? QString() : QString::fromLatin1(Plan::tenthsBytes(ms)).replace('.', ',');
+    return QSettings(QSettings::UserScope, QStringLiteral("Velmaro"), QStringLiteral("velmaro"));
 }
 
 // What was typed: seconds with a comma or a point; empty gives empty (none), nonsense nothing.
@@ -43,24 +55,29 @@ std::optional<int> typedSeconds(const QString &text, bool *empty)
     return int(*ms);
 }
 
-QTableWidgetItem *cell(const QString &text, bool editable)
+// A cell being typed in keeps what is typed when the run refreshes its row meanwhile.
+class TypingDelegate : public QStyledItemDelegate
 {
-    auto *item = new QTableWidgetItem(text);
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (editable)
-        flags |= Qt::ItemIsEditable;
-    item->setFlags(flags);
-    return item;
-}
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->isModified())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+};
 
 } // namespace
 
 PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
-    : QWidget(window, Qt::Window)
+    : QWidget(window, Qt::Tool)
     , m_run(run)
+    , m_window(*window)
 {
+    Toolkit::installAccessibleInterfaces(); // its fields read whole, as the window's
     setObjectName(QStringLiteral("PlanEditor"));
-    setWindowTitle(QStringLiteral("Programme du cours"));
+    setWindowTitle(Title);
     resize(900, 480);
 
     auto *nameLabel = new QLabel(QStringLiteral("&Nom du programme :"), this);
@@ -68,24 +85,30 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     nameField->setObjectName(QStringLiteral("PlanName"));
     nameLabel->setBuddy(nameField);
 
-    table = new QTableWidget(0, Columns, this);
+    model = new PlanTableModel(run, this);
+    table = new QTableView(this);
     table->setObjectName(QStringLiteral("PlanRows"));
+    table->setModel(model);
+    table->setItemDelegate(new TypingDelegate(table));
     table->setAccessibleName(QStringLiteral("Exercices du programme"));
     table->setAccessibleDescription(
         QStringLiteral("Une ligne par exercice. F2 modifie l'exercice ou un temps, Entrée écoute "
                        "l'exercice depuis son début, Suppr le retire, Ctrl+Haut et Ctrl+Bas le "
                        "déplacent"));
-    table->setHorizontalHeaderLabels({QStringLiteral("Exercice"), QStringLiteral("Musique"),
-                                      QStringLiteral("Variante"), QStringLiteral("Début (s)"),
-                                      QStringLiteral("Fin (s)"), QStringLiteral("Fondu (s)"),
-                                      QStringLiteral("État")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
     table->setTabKeyNavigation(false);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideMiddle);
     table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Rows of one line each: the view never measures the plan's rows one by one.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
     table->verticalHeader()->setVisible(false);
+    table->installEventFilter(this);
 
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("PlanStatus"));
@@ -104,6 +127,7 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     openButton = button(QStringLiteral("Ou&vrir…"), [this] { openPlan(); });
     saveButton = button(QStringLiteral("&Enregistrer"), [this] { savePlan(); });
     saveAsButton = button(QStringLiteral("Enregistrer &sous…"), [this] { savePlanAs(); });
+    addButton = button(QStringLiteral("Ajouter la musique c&hoisie"), [this] { addChosen(); });
     upButton = button(QStringLiteral("&Monter"), [this] { moveUp(); });
     downButton = button(QStringLiteral("&Descendre"), [this] { moveDown(); });
     removeButton = button(QStringLiteral("&Retirer"), [this] { removeRow(); });
@@ -116,7 +140,8 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     for (QPushButton *b : {newButton, openButton, saveButton, saveAsButton})
         top->addWidget(b);
     auto *rows = new QHBoxLayout;
-    for (QPushButton *b : {listenButton, standbyButton, upButton, downButton, removeButton})
+    for (QPushButton *b :
+         {addButton, listenButton, standbyButton, upButton, downButton, removeButton})
         rows->addWidget(b);
     rows->addStretch(1);
     auto *layout = new QVBoxLayout(this);
@@ -141,9 +166,15 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
 
     connect(nameField, &QLineEdit::textEdited, this,
             Toolkit::guarded([this](const QString &name) { m_run.setName(name); }));
-    connect(table, &QTableWidget::cellChanged, this,
-            Toolkit::guarded([this](int row, int column) { cellEdited(row, column); }));
-    connect(table, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    connect(model, &PlanTableModel::typed, this,
+            Toolkit::guarded([this](int row, int column, const QString &text) {
+                cellTyped(row, column, text);
+            }));
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_keptRow = std::max(currentRow(), 0); });
+    connect(model, &QAbstractItemModel::modelReset, this, &PlanEditor::modelReset);
+    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { updateButtons(); });
     connect(&m_run, &PlanRun::changed, this, &PlanEditor::runChanged);
 
     askPath = [this](bool forSaving) {
@@ -154,121 +185,104 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     };
     askOverwrite = [this] {
         return QMessageBox::warning(
-                   this, QStringLiteral("Programme du cours"),
+                   this, Title,
                    QStringLiteral("Le fichier du programme a été modifié en dehors de Velmaro "
                                   "depuis son ouverture. L'enregistrer quand même remplace ces "
                                   "changements."),
                    QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel)
             == QMessageBox::Save;
     };
-    runChanged();
+    askSaveChanges = [this] {
+        QMessageBox box(
+            QMessageBox::Warning, Title,
+            QStringLiteral("Enregistrer les modifications du programme « %1 » ?").arg(m_run.name()),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+            isVisible() ? this : &m_window);
+        // In French whether or not Qt's own translations are loaded.
+        box.button(QMessageBox::Save)->setText(QStringLiteral("Enregistrer"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("Ne pas enregistrer"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        return box.exec();
+    };
+    modelReset();
+}
+
+PlanEditor::~PlanEditor()
+{
+    if (isVisible())
+        keepPlace();
 }
 
 void PlanEditor::say(const QString &text)
 {
-    status->setText(text);
+    if (status->text() != text)
+        status->setText(text);
+}
+
+int PlanEditor::currentRow() const
+{
+    const QModelIndex current = table->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void PlanEditor::setCurrent(int row, int column)
+{
+    table->setCurrentIndex(model->index(row, column));
 }
 
 void PlanEditor::runChanged()
 {
-    if (m_run.revision() != m_revision) {
-        rebuild();
-        return;
-    }
-    m_filling = true;
-    for (int row = 0; row < table->rowCount(); ++row)
-        updateRow(row);
-    m_filling = false;
     updateButtons();
 }
 
-void PlanEditor::rebuild()
+void PlanEditor::modelReset()
 {
-    m_revision = m_run.revision();
-    const int selected = table->currentRow();
-    m_filling = true;
-    const int count = int(m_run.document().items.size());
-    table->setRowCount(count);
-    for (int row = 0; row < count; ++row) {
-        const std::optional<PlanChoice> choice = choiceFor(m_run.file(row));
-        table->setItem(row, Label, cell(QString(), true));
-        table->setItem(row, Piece,
-                       cell(choice ? Toolkit::decodeText(choice->folder + choice->music)
-                                   : Toolkit::decodeText(m_run.file(row)),
-                            false));
-        table->setItem(row, Variant,
-                       cell(choice ? Toolkit::decodeText(choice->variant) : QString(), false));
-        for (Column c : {Start, Stop, Fade})
-            table->setItem(row, c, cell(QString(), true));
-        table->setItem(row, State, cell(QString(), false));
-        updateRow(row);
-    }
-    m_filling = false;
+    // Another plan or other rows: the current row stays where it was, as near as can be.
+    const int count = model->rowCount();
     if (count > 0)
-        table->setCurrentCell(std::clamp(selected, 0, count - 1), Label);
-    QString warnings = m_run.warnings().join(QLatin1Char('\n'));
-    say(warnings);
+        setCurrent(std::clamp(m_keptRow, 0, count - 1), Label);
+    if (isVisible())
+        table->resizeColumnsToContents();
+    // Another plan shows its own name, even where the old one was being typed.
+    const QString name = m_run.isOpen() ? m_run.document().name : QString();
+    if (nameField->text() != name)
+        nameField->setText(name);
+    say(m_run.warnings().join(QLatin1Char('\n')));
     updateButtons();
-}
-
-void PlanEditor::updateRow(int row)
-{
-    const Plan::Item &item = m_run.document().items[row];
-    const Plan::Runner &runner = m_run.runner();
-    const auto set = [this, row](Column column, const QString &text) {
-        QTableWidgetItem *c = table->item(row, column);
-        // An editor open on the cell keeps what is being typed, and gives it when done.
-        if (c && c->text() != text)
-            c->setText(text);
-    };
-    set(Label, item.label);
-    set(Start, secondsShown(item.startMs));
-    set(Stop, secondsShown(item.stopMs));
-    set(Fade, secondsShown(item.fadeMs));
-    QString state;
-    if (runner.playing() == row)
-        state = QStringLiteral("en cours, reste ")
-            + QString::fromLatin1(Plan::tenthsBytes(m_run.timeLeftMs())).replace('.', ',')
-            + QStringLiteral(" s");
-    else if (!m_run.problem(row).isEmpty())
-        state = QStringLiteral("ne peut pas être joué : ") + m_run.problem(row);
-    else if (runner.standby() == row)
-        state = QStringLiteral("en attente");
-    if (m_run.played(row) && runner.playing() != row)
-        state = state.isEmpty() ? QStringLiteral("joué") : QStringLiteral("joué, ") + state;
-    for (const QString &note : m_run.notes(row))
-        state += (state.isEmpty() ? QString() : QStringLiteral(" ; ")) + note;
-    set(State, state);
 }
 
 void PlanEditor::updateButtons()
 {
     const bool open = m_run.isOpen();
-    const int row = table->currentRow();
-    const int count = table->rowCount();
+    const int row = currentRow();
+    const int count = model->rowCount();
     const bool rearrange = m_run.canRearrange();
-    if (!nameField->hasFocus())
-        nameField->setText(open ? m_run.document().name : QString());
+    const QString name = open ? m_run.document().name : QString();
+    if (!nameField->hasFocus() && nameField->text() != name)
+        nameField->setText(name);
     nameField->setEnabled(open);
     saveButton->setEnabled(open);
     saveAsButton->setEnabled(open);
+    addButton->setEnabled(!m_run.planPlaying());
     upButton->setEnabled(rearrange && row > 0);
     downButton->setEnabled(rearrange && row >= 0 && row + 1 < count);
     removeButton->setEnabled(rearrange && row >= 0);
     listenButton->setEnabled(row >= 0);
     standbyButton->setEnabled(row >= 0);
-    QString title = QStringLiteral("Programme du cours");
+    // A colon rather than a dash, which a screen reader reads out as a sign.
+    QString title = Title;
     if (open)
-        title += QStringLiteral(" — ") + m_run.name()
-            + (m_run.modified() ? QStringLiteral(" *") : QString());
+        title += QStringLiteral(" : ") + m_run.name()
+            + (m_run.modified() ? QStringLiteral(", modifié") : QString());
     setWindowTitle(title);
 }
 
-void PlanEditor::cellEdited(int row, int column)
+void PlanEditor::cellTyped(int row, int column, const QString &text)
 {
-    if (m_filling || row < 0 || row >= m_run.document().items.size())
+    if (row < 0 || row >= m_run.document().items.size())
         return;
-    const QString text = table->item(row, column)->text();
     if (column == Label) {
         m_run.setLabel(row, text);
         return;
@@ -297,21 +311,36 @@ void PlanEditor::cellEdited(int row, int column)
         say(QString());
     }
     m_run.setTimes(row, item.startMs, item.stopMs, item.fadeMs);
-    // The cell shows what was kept.
-    m_filling = true;
-    updateRow(row);
-    m_filling = false;
+}
+
+bool PlanEditor::mayDiscard()
+{
+    if (!m_run.isOpen() || !m_run.modified())
+        return true;
+    switch (askSaveChanges()) {
+    case QMessageBox::Save:
+        return savePlan();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void PlanEditor::newPlan()
 {
+    if (!mayDiscard())
+        return;
     m_run.openNew();
-    say(QStringLiteral("Nouveau programme : ajoutez-y des variantes par « Ajouter au programme » "
-                       "dans le menu de la liste des variantes."));
+    say(QStringLiteral("Nouveau programme : ajoutez-y des variantes par « Ajouter la musique "
+                       "choisie » ou « Ajouter au programme » dans le menu de la liste des "
+                       "variantes."));
 }
 
 void PlanEditor::openPlan()
 {
+    if (!mayDiscard())
+        return;
     const QString path = askPath(false);
     if (!path.isEmpty())
         openPlan(path);
@@ -363,41 +392,160 @@ bool PlanEditor::saveTo(const QByteArray &path)
     return true;
 }
 
+bool PlanEditor::addChosen()
+{
+    const bool playing = m_run.planPlaying();
+    const bool added = m_run.addChosen();
+    if (added) {
+        setCurrent(model->rowCount() - 1, Label);
+        say(QString());
+    } else if (playing) {
+        say(QStringLiteral("Rien n'a été ajouté : un exercice du programme joue ; ajoutez la "
+                           "variante une fois qu'il s'est arrêté."));
+    } else {
+        say(QStringLiteral("Rien n'a été ajouté : choisissez d'abord une musique et sa variante "
+                           "dans la fenêtre."));
+    }
+    return added;
+}
+
 void PlanEditor::moveUp()
 {
-    const int row = table->currentRow();
+    const int row = currentRow();
     if (row <= 0 || !m_run.canRearrange())
         return;
+    const int column = table->currentIndex().column();
     m_run.moveItem(row, row - 1);
-    table->setCurrentCell(row - 1, table->currentColumn());
+    setCurrent(row - 1, column);
 }
 
 void PlanEditor::moveDown()
 {
-    const int row = table->currentRow();
-    if (row < 0 || row + 1 >= table->rowCount() || !m_run.canRearrange())
+    const int row = currentRow();
+    if (row < 0 || row + 1 >= model->rowCount() || !m_run.canRearrange())
         return;
+    const int column = table->currentIndex().column();
     m_run.moveItem(row, row + 1);
-    table->setCurrentCell(row + 1, table->currentColumn());
+    setCurrent(row + 1, column);
 }
 
 void PlanEditor::removeRow()
 {
-    const int row = table->currentRow();
-    if (row >= 0 && m_run.canRearrange())
+    const int row = currentRow();
+    if (row >= 0 && m_run.canRearrange()) {
         m_run.removeItem(row);
+        if (model->rowCount() > 0)
+            setCurrent(std::min(row, model->rowCount() - 1), Label);
+    }
 }
 
 void PlanEditor::listen()
 {
-    const int row = table->currentRow();
+    const int row = currentRow();
     if (row >= 0)
         m_run.listen(row);
 }
 
 void PlanEditor::putOnStandby()
 {
-    const int row = table->currentRow();
+    const int row = currentRow();
     if (row >= 0)
         m_run.setStandby(row);
+}
+
+bool PlanEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // The table reached by Tab tells its current cell (with its column's name), not only that
+    // it is a table: Qt tells a cell only when the current cell moves. Told once the table's
+    // own focus was told, which comes after this event.
+    if (watched == table && event->type() == QEvent::FocusIn) {
+        if (!table->currentIndex().isValid() && model->rowCount() > 0)
+            setCurrent(0, Label);
+        QMetaObject::invokeMethod(this, &PlanEditor::tellCurrentCell, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlanEditor::tellCurrentCell()
+{
+    const QModelIndex current = table->currentIndex();
+    if (!table->hasFocus() || !current.isValid())
+        return;
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(table);
+    QAccessibleTableInterface *cells = face ? face->tableInterface() : nullptr;
+    if (QAccessibleInterface *cell =
+            cells ? cells->cellAt(current.row(), current.column()) : nullptr) {
+        QAccessibleEvent focus(table, QAccessible::Focus);
+        focus.setChild(face->indexOfChild(cell));
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+bool PlanEditor::event(QEvent *event)
+{
+    // Escape closes the editor as it does a dialog; a cell being typed in takes it first. The
+    // main window's Escape (which stops a play) also holds in its tool windows: the editor
+    // takes the key before the shortcuts are looked at, or neither would act.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void PlanEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PlanEditor::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        const QByteArray kept = settings().value(PlaceKey).toByteArray();
+        if (kept.isEmpty() || !restoreGeometry(kept))
+            placeBesideLists();
+    }
+    QWidget::showEvent(event);
+    table->resizeColumnsToContents();
+}
+
+void PlanEditor::hideEvent(QHideEvent *event)
+{
+    keepPlace();
+    QWidget::hideEvent(event);
+}
+
+void PlanEditor::keepPlace() const
+{
+    if (m_placed)
+        settings().setValue(PlaceKey, saveGeometry());
+}
+
+void PlanEditor::placeBesideLists()
+{
+    // In the main window's lower right corner, over the variants' list whose rows are short,
+    // below the title and the bar: the folders and the pieces stay in view. Frames included.
+    const QRect outer = m_window.frameGeometry();
+    const QRect screen = m_window.screen() ? m_window.screen()->availableGeometry() : outer;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize edges(frame.left() + frame.right(), frame.top() + frame.bottom());
+    resize(QSize(std::min(std::max(outer.width() / 2, 640), screen.width()),
+                 std::min(std::max(outer.height() / 2, 360), screen.height()))
+           - edges);
+    // As large as it came out (its buttons may need more).
+    const QSize size = this->size() + edges;
+    QPoint at(outer.right() + 1 - size.width(), outer.bottom() + 1 - size.height());
+    at.setX(std::clamp(at.x(), screen.left(),
+                       std::max(screen.left(), screen.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), screen.top(),
+                       std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    move(at);
 }

@@ -8,7 +8,6 @@
 
 #include <toolkit/guard.h>
 
-#include <QLabel>
 #include <QShortcut>
 
 PlanEditor *planEditorOf(TForm1 &form, PlanRun &run)
@@ -31,15 +30,17 @@ void addPlanMenus(TForm1 &form, PlanRun &run)
 {
     const auto show = [&form, &run] { showPlanEditor(form, run); };
     form.VariantsMenu->addEntry(QStringLiteral("Ajouter au programme"), [&form, &run] {
-        const bool added = run.addChosen();
-        PlanEditor *editor = showPlanEditor(form, run);
-        if (!added)
-            editor->status->setText(
-                QStringLiteral("Rien n'a été ajouté : un exercice du programme joue ; ajoutez la "
-                               "variante une fois qu'il s'est arrêté."));
+        PlanEditor *editor = planEditorOf(form, run);
+        editor->addChosen();
+        showPlanEditor(form, run);
     });
     form.VariantsMenu->addEntry(QStringLiteral("Programme du cours…"), show);
     form.MusicsMenu->addEntry(QStringLiteral("Programme du cours…"), show);
     auto *editorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), &form);
     QObject::connect(editorKey, &QShortcut::activated, &run, Toolkit::guarded(show));
+    // Unsaved edits of the plan are not dropped with the window without asking.
+    QObject::connect(&form, &TForm1::CloseAsked, &run, [&form, &run](bool &allow) {
+        if (allow && run.isOpen() && run.modified())
+            Toolkit::runGuarded([&] { allow = planEditorOf(form, run)->mayDiscard(); });
+    });
 }

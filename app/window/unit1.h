@@ -179,9 +179,14 @@ Q_SIGNALS:
     void CaptionShown();
     // The live tempo changed (setTempo).
     void TempoChanged();
+    // The window is about to close (and the program to end): a part with something of the
+    // user's still unsaved may ask and set allow to false, and the window stays open. With
+    // nothing to veto, closing is as it always was.
+    void CloseAsked(bool &allow);
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -4,7 +4,7 @@
 // real 100 ms timer and its real audio output on the server's default sink; the reference is
 // the media player alone, on the same sink, the same file, in the same run.
 //
-//   bench_app [ticks|click|remote|plan|phone]...   (default: all five)
+//   bench_app [ticks|click|remote|plan|editor|phone]...   (default: all six)
 //   VELMARO_BENCH_SECONDS sets each span of ticks (default 10 s)
 #include "audio/mediaplayer.h"
 #include "audio/shutdown.h"
@@ -200,6 +200,16 @@ void benchPlan()
     form.reset();
 }
 
+// The plan's editor: shown on a plan of 10,000 items, and its cost while an item plays.
+void benchEditor(int seconds)
+{
+    auto form = openWindow();
+    benchPlanEditorShow(*form, *openParts.plan, Folder + Music + ".wav");
+    benchPlanEditorCpu(*form, *openParts.plan, Folder + Music + ".wav", seconds, cpuPerSecond);
+    Audio::shutdownAudio();
+    form.reset();
+}
+
 // GO from the phone's page, and the CPU of a phone connected, against the window alone.
 void benchPhoneRemote(int seconds)
 {
@@ -239,7 +249,7 @@ int main(int argc, char **argv)
 
     QStringList what = app.arguments().mid(1);
     if (what.isEmpty())
-        what = {"ticks", "click", "remote", "plan", "phone"};
+        what = {"ticks", "click", "remote", "plan", "editor", "phone"};
     for (const QString &w : what) {
         if (w == "ticks")
             benchTicks(seconds);
@@ -249,6 +259,8 @@ int main(int argc, char **argv)
             benchRemote();
         else if (w == "plan")
             benchPlan();
+        else if (w == "editor")
+            benchEditor(seconds);
         else if (w == "phone")
             benchPhoneRemote(seconds);
         std::fflush(stdout);

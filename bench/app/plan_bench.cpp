@@ -5,6 +5,8 @@
 #include "audio/wavdecoder.h"
 #include "plan/planfile.h"
 #include "toolkit/progressbar.h"
+#include <app/lessonplan/planeditor.h>
+#include <app/lessonplan/planmenus.h>
 #include <app/lessonplan/planrun.h>
 #include <app/window/unit1.h>
 
@@ -14,9 +16,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTableView>
 #include <QTest>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -112,4 +116,118 @@ void benchPlanOpen(PlanRun &plan, const QByteArray &wav)
                 listed(reading).c_str());
     tableRow("window: opening a plan of 1,000 items", a, "ms", "reading and parsing its file alone",
              b, Aim::RatioAtMost, 5.0);
+}
+
+namespace {
+
+// Made, shown and painted once: what the teacher waits for after Ctrl+P the first time; none
+// when it never showed.
+std::optional<double> showEditorMs(TForm1 &form, PlanRun &plan)
+{
+    delete planEditorOf(form, plan);
+    const double t0 = nowMs();
+    PlanEditor *editor = showPlanEditor(form, plan);
+    const bool exposed = QTest::qWaitForWindowExposed(editor);
+    editor->repaint();
+    const double ms = nowMs() - t0;
+    editor->hide();
+    if (!exposed)
+        return std::nullopt;
+    return ms;
+}
+
+} // namespace
+
+void benchPlanEditorShow(TForm1 &form, PlanRun &plan, const QByteArray &wav)
+{
+    constexpr int Runs = 9;
+    const QByteArray big = writePlan("dixmille.m3u8", 10000, wav);
+    const QByteArray small = writePlan("un.m3u8", 1, wav);
+    std::vector<double> large, one;
+    int failures = 0;
+    for (int run = 0; run < Runs; ++run) {
+        // In turn, so that a drift of the machine weighs on both alike.
+        if (plan.open(small).isEmpty())
+            if (const auto ms = showEditorMs(form, plan))
+                one.push_back(*ms);
+        const bool open = plan.open(big).isEmpty() && plan.document().items.size() == 10000;
+        const auto ms = open ? showEditorMs(form, plan) : std::nullopt;
+        failures += !ms;
+        if (ms)
+            large.push_back(*ms);
+    }
+    // "Ouvrir…" in the editor shown: the plan opened and its rows painted, against the same
+    // plan opened with the editor closed, in turn.
+    std::vector<double> shown, closed;
+    PlanEditor *editor = showPlanEditor(form, plan);
+    const bool exposed = QTest::qWaitForWindowExposed(editor);
+    for (int run = 0; exposed && run < Runs; ++run) {
+        editor->hide();
+        plan.open(small);
+        double t0 = nowMs();
+        if (plan.open(big).isEmpty() && plan.document().items.size() == 10000)
+            closed.push_back(nowMs() - t0);
+        showPlanEditor(form, plan);
+        plan.open(small);
+        spin(50);
+        t0 = nowMs();
+        const bool open = plan.open(big).isEmpty() && plan.document().items.size() == 10000;
+        editor->repaint();
+        if (open && editor->isVisible())
+            shown.push_back(nowMs() - t0);
+    }
+    delete planEditorOf(form, plan);
+    const Figure c = medianOf(shown, Runs), d = medianOf(closed, Runs);
+    std::printf("a plan of 10,000 items opened, median of %d: the editor shown (its rows painted) "
+                "%.2f ms (%d taken: %s), the editor closed %.2f ms (%s)\n",
+                Runs, c.value, c.samples, listed(shown).c_str(), d.value, listed(closed).c_str());
+    tableRow("editor: opening a plan of 10,000 items while the editor is shown", c, "ms",
+             "the same opened with the editor closed", d, Aim::ValueAtMost, 100.0);
+
+    const Figure a = medianOf(large, Runs), b = medianOf(one, Runs);
+    std::printf("the plan's editor made, shown and painted, median of %d: a plan of 10,000 items "
+                "%.2f ms (%d taken, %d failed: %s), a plan of one item %.2f ms (%s)\n",
+                Runs, a.value, a.samples, failures, listed(large).c_str(), b.value,
+                listed(one).c_str());
+    tableRow("editor: showing a plan of 10,000 items", a, "ms", "the editor on a plan of one item",
+             b, Aim::ValueAtMost, 100.0);
+}
+
+void benchPlanEditorCpu(TForm1 &form, PlanRun &plan, const QByteArray &wav, int seconds,
+                        const PlanCpuSampler &cpuPerSecond)
+{
+    const QByteArray big = writePlan("dixmille.m3u8", 10000, wav);
+    if (const QString failed = plan.open(big); !failed.isEmpty())
+        std::printf("plan: %s\n", qPrintable(failed));
+    PlanEditor *editor = planEditorOf(form, plan);
+    // A second with the editor closed and a second with it open in turn, each pair in a play of
+    // its own, so that a drift of the machine weighs on both alike.
+    std::vector<double> closed, open;
+    const auto playing = [&plan] { return Unit1::Joue && plan.planPlaying(); };
+    for (int span = 0; span < seconds; ++span) {
+        editor->hide();
+        plan.listen(span);
+        spin(200);
+        for (double sample : cpuPerSecond(1, playing))
+            closed.push_back(sample);
+        showPlanEditor(form, plan);
+        const bool exposed = QTest::qWaitForWindowExposed(editor);
+        editor->table->scrollTo(editor->table->model()->index(span, 0));
+        spin(200);
+        for (double sample :
+             cpuPerSecond(1, [&] { return exposed && playing() && editor->isVisible(); }))
+            open.push_back(sample);
+        if (Unit1::Joue)
+            form.stop();
+        spin(100);
+    }
+    editor->hide();
+    const Figure a = meanOf(open, seconds), b = meanOf(closed, seconds);
+    std::printf("CPU per second while a plan's item plays (10,000 items), mean of %d one-second "
+                "spans taken in turn: the editor open %.2f ms (%d spans: %s), closed %.2f ms (%d "
+                "spans: %s)\n",
+                seconds, a.value, a.samples, listed(open).c_str(), b.value, b.samples,
+                listed(closed).c_str());
+    tableRow("editor: CPU per second while a plan's item plays, the editor open", a, "ms",
+             "the editor closed", b, Aim::RatioAtMost, 1.1);
 }

@@ -22,7 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace Unit1;
 
@@ -470,7 +470,8 @@ void tst_PlanRun::settingsSurviveSaveAndReopen()
     PlanRun &plan = planOf(f);
     const Plan::Document before = plan.document();
     PlanEditor &editor = *planEditorOf(*f.form, plan);
-    editor.table->item(1, PlanEditor::Label)->setText(QStringLiteral("Tendus à la barre"));
+    QAbstractItemModel &rows = *editor.table->model();
+    QVERIFY(rows.setData(rows.index(1, PlanEditor::Label), QStringLiteral("Tendus à la barre")));
     QVERIFY(plan.modified());
     QVERIFY(editor.savePlan());
     QVERIFY(!plan.modified());
@@ -554,28 +555,32 @@ void tst_PlanRun::editorRows()
     PlanEditor &editor = *planEditorOf(*f.form, plan);
     showPlanEditor(*f.form, plan);
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    QTableWidget &table = *editor.table;
-    QCOMPARE(table.rowCount(), 3);
-    QCOMPARE(table.item(1, PlanEditor::Start)->text(), QStringLiteral("12,5"));
-    QCOMPARE(table.item(0, PlanEditor::State)->text(), QStringLiteral("en attente"));
+    QTableView &table = *editor.table;
+    QAbstractItemModel &rows = *table.model();
+    const auto text = [&rows](int row, int column) {
+        return rows.index(row, column).data().toString();
+    };
+    QCOMPARE(rows.rowCount(), 3);
+    QCOMPARE(text(1, PlanEditor::Start), QStringLiteral("12,5"));
+    QCOMPARE(text(0, PlanEditor::State), QStringLiteral("en attente"));
     table.setFocus();
-    table.setCurrentCell(0, PlanEditor::Piece);
+    table.setCurrentIndex(rows.index(0, PlanEditor::Piece));
     QTest::keyClick(&table, Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(plan.document().items[1].label, QStringLiteral("Pliés"));
     QCOMPARE(plan.runner().standby(), 1);
-    QCOMPARE(table.currentRow(), 1);
+    QCOMPARE(table.currentIndex().row(), 1);
     QTest::keyClick(&table, Qt::Key_Delete);
     QCOMPARE(plan.document().items.size(), 2);
-    QCOMPARE(table.rowCount(), 2);
-    QCOMPARE(table.item(1, PlanEditor::Label)->text(), QStringLiteral("Grand allegro"));
+    QCOMPARE(rows.rowCount(), 2);
+    QCOMPARE(text(1, PlanEditor::Label), QStringLiteral("Grand allegro"));
     QCOMPARE(plan.runner().standby(), 1);
     QCOMPARE(shown(*f.form)[1], QStringLiteral("Fanfare"));
-    table.item(0, PlanEditor::Stop)->setText(QStringLiteral("5"));
+    rows.setData(rows.index(0, PlanEditor::Stop), QStringLiteral("5"));
     QCOMPARE(plan.document().items[0].stopMs, -1);
     QCOMPARE(editor.status->text(),
              QStringLiteral("La fin doit venir après le début : l'exercice est joué jusqu'à la "
                             "fin de la musique."));
-    table.item(0, PlanEditor::Stop)->setText(QStringLiteral("30,5"));
+    rows.setData(rows.index(0, PlanEditor::Stop), QStringLiteral("30,5"));
     QCOMPARE(plan.document().items[0].stopMs, 30500);
     QVERIFY(!table.accessibleName().isEmpty());
 }
