@@ -24,6 +24,7 @@ QByteArray PageState::toJson() const
         {QStringLiteral("caption"), caption},
         {QStringLiteral("clock"), clock},
         {QStringLiteral("leftS"), leftS},
+        {QStringLiteral("tempo"), tempo},
         {QStringLiteral("planName"), planName},
         {QStringLiteral("items"), list},
         {QStringLiteral("standby"), standby},

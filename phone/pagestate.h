@@ -27,7 +27,8 @@ struct PageState
     QString label; // the item's label in the plan, when there is one
     QString caption; // the big title of the window
     QString clock;
-    int leftS = -1; // seconds of music left while playing, -1 otherwise
+    int leftS = -1; // seconds left while playing (at the live tempo), -1 otherwise
+    int tempo = 100; // the live tempo, in percent of the variant's
     QString planName;
     QList<PageItem> items;
     int standby = -1;

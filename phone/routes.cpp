@@ -232,8 +232,9 @@ MHD_Result Routes::pair(Request &request)
 MHD_Result Routes::action(Request &request)
 {
     const QString action = request.json.value(QStringLiteral("action")).toString();
-    static const QSet<QString> known{QStringLiteral("play"), QStringLiteral("stop"),
-                                     QStringLiteral("next"), QStringLiteral("previous")};
+    static const QSet<QString> known{QStringLiteral("play"),   QStringLiteral("stop"),
+                                     QStringLiteral("next"),   QStringLiteral("previous"),
+                                     QStringLiteral("slower"), QStringLiteral("faster")};
     if (!known.contains(action))
         return Responses::refuse(request.connection, MHD_HTTP_BAD_REQUEST);
     // The answer does not wait for the window.

@@ -9,10 +9,12 @@
 #include <app/window/unit1.h>
 
 #include <audio/mediaplayer.h>
+#include <audio/tempo.h>
 #include <mpris/playerstate.h>
 #include <phone/announcement.h>
 #include <phone/network.h>
 #include <phone/server.h>
+#include <toolkit/guard.h>
 #include <toolkit/label.h>
 
 #include <QScreen>
@@ -247,8 +249,10 @@ Phone::PageState PhoneRemote::pageState() const
     const WindowState now = m_form.state();
     s.caption = now.title.trimmed();
     s.clock = now.clock;
+    s.tempo = now.tempo;
     if (now.playing) {
-        const int left = now.lengthMs - now.positionMs;
+        // What is left on the wall's clock, at the live tempo.
+        const int left = Audio::wallMsAt(now.lengthMs - now.positionMs, now.tempo);
         s.leftS = std::max(0, (left + 999) / 1000);
     }
     addPlan(m_plan, s);
@@ -280,5 +284,11 @@ void PhoneRemote::handle(const QString &action)
         m_player.next();
     else if (action == QLatin1String("previous"))
         m_player.previous();
+    else if (action == QLatin1String("slower") || action == QLatin1String("faster"))
+        // The window's one tempo command, as its keys and MPRIS call it.
+        Toolkit::runGuarded([this, action] {
+            const int step = action == QLatin1String("faster") ? 1 : -1;
+            m_form.setTempo(m_form.state().tempo + step);
+        });
     pushState();
 }

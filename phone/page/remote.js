@@ -27,6 +27,8 @@
             go.disabled = true;
             $("previous").disabled = true;
             $("next").disabled = true;
+            $("slower").disabled = true;
+            $("faster").disabled = true;
         }
     }
 
@@ -51,6 +53,9 @@
         go.setAttribute("aria-label", s.playing ? "Arrêter la musique" : "GO : lancer la musique");
         $("previous").disabled = !s.canPrevious;
         $("next").disabled = !s.canNext;
+        $("slower").disabled = s.tempo <= 75;
+        $("faster").disabled = s.tempo >= 125;
+        $("tempo").textContent = "Tempo " + s.tempo + " %";
         $("heading").textContent = s.heading;
         $("label").textContent = s.label;
         $("item").textContent = s.item;
@@ -138,5 +143,7 @@
     });
     $("previous").addEventListener("click", function () { ask("previous"); });
     $("next").addEventListener("click", function () { ask("next"); });
+    $("slower").addEventListener("click", function () { ask("slower"); });
+    $("faster").addEventListener("click", function () { ask("faster"); });
     listen();
 })();

@@ -321,6 +321,14 @@ private Q_SLOTS:
         QCoreApplication::processEvents(); // the request is queued before the answer is sent
         QCOMPARE(Joue, 1);
 
+        // The tempo's − and +: the window's one command, told back to the page.
+        QCOMPARE(exchange(port, post("/api/action", R"({"action":"slower"})", cookie)).status, 202);
+        QTRY_COMPARE(m_fixture->form->state().tempo, 99);
+        QVERIFY(push.waitFor("\"tempo\":99"));
+        QCOMPARE(exchange(port, post("/api/action", R"({"action":"faster"})", cookie)).status, 202);
+        QCOMPARE(exchange(port, post("/api/action", R"({"action":"faster"})", cookie)).status, 202);
+        QTRY_COMPARE(m_fixture->form->state().tempo, 101);
+
         QCOMPARE(exchange(port, post("/api/action", R"({"action":"stop"})", cookie)).status, 202);
         QTRY_COMPARE(Joue, 0);
         QVERIFY(push.waitFor("\"heading\":\"En attente\""));

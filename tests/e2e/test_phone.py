@@ -137,6 +137,15 @@ def from_the_page(session, app, driver, url, temps, free, heard) -> None:
     harness.wait_for("the window to play", lambda: playing.is_playing(temps))
     phone.wait_page(driver, "the page to show it playing", lambda s: s["playing"])
 
+    # − and + beside GO: the live tempo of what plays, shown on the window and on the page.
+    driver.find_element(By.ID, "faster").click()
+    app.find(pyatspi.ROLE_LABEL, "Tempo 101 %")
+    phone.wait_page(driver, "the page to show the new tempo", lambda s: s["tempo"] == 101)
+    harness.wait_for("the page's tempo to read 101 %",
+                     lambda: driver.find_element(By.ID, "tempo").text == "Tempo 101 %")
+    driver.find_element(By.ID, "slower").click()
+    phone.wait_page(driver, "the page back at 100 %", lambda s: s["tempo"] == 100)
+
     wifi_drops(driver, url)
 
     hostile(driver, url, heard, first)

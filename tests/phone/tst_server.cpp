@@ -126,6 +126,8 @@ private Q_SLOTS:
         QTest::newRow("stop") << QByteArray("stop");
         QTest::newRow("next") << QByteArray("next");
         QTest::newRow("previous") << QByteArray("previous");
+        QTest::newRow("slower") << QByteArray("slower");
+        QTest::newRow("faster") << QByteArray("faster");
     }
     void aPairedPhoneAsksTheWindow()
     {
