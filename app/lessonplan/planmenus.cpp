@@ -31,12 +31,10 @@ void addPlanMenus(TForm1 &form, PlanRun &run)
 {
     const auto show = [&form, &run] { showPlanEditor(form, run); };
     form.VariantsMenu->addEntry(QStringLiteral("Ajouter au programme"), [&form, &run] {
-        const bool added = run.addChosen();
+        const QString refused = run.addChosen();
         PlanEditor *editor = showPlanEditor(form, run);
-        if (!added)
-            editor->status->setText(
-                QStringLiteral("Rien n'a été ajouté : un exercice du programme joue ; ajoutez la "
-                               "variante une fois qu'il s'est arrêté."));
+        if (!refused.isEmpty())
+            editor->status->setText(refused);
     });
     form.VariantsMenu->addEntry(QStringLiteral("Programme du cours…"), show);
     form.MusicsMenu->addEntry(QStringLiteral("Programme du cours…"), show);
