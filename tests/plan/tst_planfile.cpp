@@ -132,6 +132,12 @@ void tst_PlanFile::read_data()
         << document({},
                     {item("Pliés, lents", "a.wav", 184), item({}, "b.wav"), item({}, "c.wav", 42)})
         << QStringList();
+    QTest::newRow("tags with blanks before and after them, as IPTV playlists have")
+        << QByteArray("#EXTM3U\n\t\t#EXTINF:-1,Pliés\n  #EXTVLCOPT:start-time=2 \t\n"
+                      "\t#EXTGRP:barre\nValses/Valse_90.wav\n \t#PLAYLIST:Radio\n")
+        << document("Radio",
+                    {item("Pliés", "Valses/Valse_90.wav", -1, 2000, -1, -1, {"#EXTGRP:barre"})})
+        << QStringList();
     QTest::newRow("times with a comma, a fade, a later #EXTINF wins")
         << QByteArray("#EXTINF:10,Avant\n#EXTINF:20,Après\n#EXTVLCOPT:start-time= 1,25 \n"
                       "#EXTVLCOPT:stop-time=30.0004\n#VELMARO:fade=0\na.wav\n")
