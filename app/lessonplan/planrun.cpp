@@ -147,11 +147,14 @@ bool PlanRun::canGoPrevious() const
         return true;
     if (!run.canGoPrevious())
         return false;
-    // Passed over forward again, an item known not to play brings nothing back.
-    const int target = run.playing() >= 0 ? run.playing() - 1
-        : run.finished()                  ? run.count() - 1
-                                          : run.standby() - 1;
-    return problem(target).isEmpty();
+    // A play goes back to the item before; stopped, the standby goes back past the items known
+    // not to play, and none left before brings nothing back.
+    if (run.playing() >= 0)
+        return problem(run.playing() - 1).isEmpty();
+    for (int i = run.finished() ? run.count() - 1 : run.standby() - 1; i >= 0; --i)
+        if (problem(i).isEmpty())
+            return true;
+    return false;
 }
 
 // --- The run
@@ -180,6 +183,10 @@ void PlanRun::step(bool forward)
     }
     switch (forward ? run.next() : run.previous()) {
     case Plan::Runner::Action::ChooseStandby:
+        // Back past the items known not to play, which coming on standby would pass over
+        // forward again.
+        while (!forward && run.standby() > 0 && !problem(run.standby()).isEmpty())
+            run.setStandby(run.standby() - 1);
         if (m_form.state().playing)
             updateLine(); // a play by hand after the end of the plan goes on
         else

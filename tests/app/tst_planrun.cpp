@@ -98,6 +98,24 @@ struct Said : QObject
     QStringList texts;
 };
 
+// Where a press on the variant's row lands; a null point when the list has no such row.
+QPoint variantRow(const TForm1 &form, const QByteArray &variant)
+{
+    const Toolkit::TListBox &list = *form.ListBoxVitesse;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Items(i) == variant)
+            return list.visualItemRect(list.item(i)).center();
+    return QPoint();
+}
+
+QAction *addEntry(const TForm1 &form)
+{
+    for (QAction *a : form.VariantsMenu->actions())
+        if (a->text() == QStringLiteral("Ajouter au programme"))
+            return a;
+    return nullptr;
+}
+
 } // namespace
 
 class tst_PlanRun : public QObject
@@ -132,11 +150,14 @@ private Q_SLOTS:
     void anotherPlanWhileAnItemPlays();
     void defaultMarkedMeanwhile_data();
     void defaultMarkedMeanwhile();
+    void defaultMarkedOnStandby();
     void unreadableOrReadOnlyOnSave_data();
     void unreadableOrReadOnlyOnSave();
     void passedOverOnOneLine_data();
     void passedOverOnOneLine();
     void nothingCanPlay();
+    void previousOverUnplayable_data();
+    void previousOverUnplayable();
 };
 
 void tst_PlanRun::standbyShownAsByHand_data()
@@ -564,12 +585,8 @@ void tst_PlanRun::addChosenWithItsStartPoint()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     f.choose("Valses/", "Valse lente");
     Toolkit::TListBox &list = *w.ListBoxVitesse;
-    int row = -1;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.Items(i) == "90")
-            row = i;
-    QVERIFY(row >= 0);
-    const QPoint onRow = list.visualItemRect(list.item(row)).center();
+    const QPoint onRow = variantRow(w, "90");
+    QVERIFY(!onRow.isNull());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onRow);
     QCOMPARE(Vitesse, QByteArray("90"));
     QTest::mouseClick(w.ProgressBar, Qt::LeftButton, {}, QPoint(250, w.ProgressBar->height() / 2));
@@ -583,10 +600,7 @@ void tst_PlanRun::addChosenWithItsStartPoint()
     }
     QTRY_VERIFY(w.VariantsMenu->isVisible());
     QCOMPARE(w.ButtonDebut->text(), QStringLiteral("Début")); // the row chosen again
-    QAction *add = nullptr;
-    for (QAction *a : w.VariantsMenu->actions())
-        if (a->text() == QStringLiteral("Ajouter au programme"))
-            add = a;
+    QAction *add = addEntry(w);
     QVERIFY(add);
     QTest::mouseClick(w.VariantsMenu, Qt::LeftButton, {},
                       w.VariantsMenu->actionGeometry(add).center());
@@ -612,10 +626,7 @@ void tst_PlanRun::addChosenWithNothingChosen()
 {
     PlayFixture f(Library, Length);
     TForm1 &w = *f.form;
-    QAction *add = nullptr;
-    for (QAction *a : w.VariantsMenu->actions())
-        if (a->text() == QStringLiteral("Ajouter au programme"))
-            add = a;
+    QAction *add = addEntry(w);
     QVERIFY(add);
     add->trigger();
     PlanRun &plan = planOf(f);
@@ -782,11 +793,7 @@ void tst_PlanRun::defaultMarkedMeanwhile()
     f.tree.add("Cours/lundi.m3u8", text);
     const auto markNinety = [&] {
         f.choose("Valses/", "Valse lente");
-        Toolkit::TListBox &list = *w.ListBoxVitesse;
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.Items(i) == "90")
-                QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                                  list.visualItemRect(list.item(i)).center());
+        QTest::mouseClick(w.ListBoxVitesse->viewport(), Qt::LeftButton, {}, variantRow(w, "90"));
         QCOMPARE(Vitesse, QByteArray("90"));
         QTest::mouseClick(w.ButtonDefaut, Qt::LeftButton);
         QVERIFY(QFile::exists(QStringLiteral("Valses/Valse lente_ 90.wav")));
@@ -814,6 +821,26 @@ void tst_PlanRun::defaultMarkedMeanwhile()
                         "#EXTINF:60,Pliés\n../Valses/Valse lente_ 90.wav\n"
                         "#EXTINF:60,Tendus\n../Valses/Valse lente.wav\n"
                         "#EXTINF:60,Frappés\n../Valses/Valse lente_120.wav\n"));
+}
+
+// The standby item's variant marked as the default in the window, then its row (named anew)
+// chosen: the window shows the plan's item again, and GO plays it as the plan's.
+void tst_PlanRun::defaultMarkedOnStandby()
+{
+    PlayFixture f(Library, Length);
+    openPlan(f, "#EXTM3U\n#EXTINF:60,Pliés\n../Valses/Valse lente_90.wav\n");
+    PlanRun &plan = planOf(f);
+    TForm1 &w = *f.form;
+    QVERIFY(plan.standbyShown());
+    QTest::mouseClick(w.ButtonDefaut, Qt::LeftButton);
+    QVERIFY(QFile::exists(QStringLiteral("Valses/Valse lente_ 90.wav")));
+    QTest::mouseClick(w.ListBoxVitesse->viewport(), Qt::LeftButton, {}, variantRow(w, " 90"));
+    QCOMPARE(Vitesse, QByteArray(" 90"));
+    QVERIFY(plan.standbyShown());
+    QCOMPARE(w.Label_Programme->Caption(), QStringLiteral("1/1 Pliés"));
+    QCOMPARE(plan.file(0), QByteArray("Valses/Valse lente_ 90.wav"));
+    w.FormClick(&w);
+    QCOMPARE(plan.runner().playing(), 0);
 }
 
 void tst_PlanRun::unreadableOrReadOnlyOnSave_data()
@@ -911,12 +938,57 @@ void tst_PlanRun::nothingCanPlay()
     Mpris::PlayerState &state = remote.state();
     openPlan(f, "#EXTM3U\nhttp://radio.example/flux\n#EXTINF:60,Tendus\n../Absente.wav\n");
     PlanRun &plan = planOf(f);
-    QCOMPARE(f.form->Label_Programme->Caption(),
-             QStringLiteral("Programme terminé (1/2 flux passé : c'est une adresse de réseau, pas "
-                            "un fichier ; et 1 autre passé)"));
+    QVERIFY(plan.runner().finished());
     QVERIFY(!plan.canGoPrevious());
     QVERIFY(!state.canGoPrevious());
     QVERIFY(!state.canGoNext());
+    QCOMPARE(f.form->Label_Programme->Caption(),
+             QStringLiteral("Programme terminé (1/2 flux passé : c'est une adresse de réseau, pas "
+                            "un fichier ; et 1 autre passé)"));
+}
+
+void tst_PlanRun::previousOverUnplayable_data()
+{
+    QTest::addColumn<QByteArray>("items"); // their files, in Valses/, "-" for a missing one
+    QTest::addColumn<bool>("playFirst"); // the first item played to its end first
+    QTest::addColumn<int>("standby"); // before Previous
+    QTest::addColumn<bool>("canGoPrevious");
+    QTest::addColumn<int>("standbyAfter");
+    QTest::newRow("back past a missing item")
+        << QByteArray("Valse lente.wav,-,Valse lente_90.wav") << false << 2 << true << 0;
+    QTest::newRow("the plan finished past a missing last item")
+        << QByteArray("Valse lente.wav,-") << true << -1 << true << 0;
+    QTest::newRow("nothing playable before")
+        << QByteArray("-,-,Valse lente.wav") << false << 2 << false << 2;
+}
+
+// Previous while stopped goes back to the nearest item that may play, past those known not to;
+// with none before, it is not offered.
+void tst_PlanRun::previousOverUnplayable()
+{
+    QFETCH(QByteArray, items);
+    QFETCH(bool, playFirst);
+    QFETCH(int, standby);
+    QFETCH(bool, canGoPrevious);
+    QFETCH(int, standbyAfter);
+    PlayFixture f(Library, Length);
+    QByteArray text = "#EXTM3U\n";
+    for (const QByteArray &item : items.split(','))
+        text += "../Valses/" + (item == "-" ? QByteArray("Absente.wav") : item) + '\n';
+    openPlan(f, text);
+    PlanRun &plan = planOf(f);
+    TForm1 &w = *f.form;
+    if (playFirst) {
+        w.FormClick(&w);
+        tickToTheEnd(f);
+    } else {
+        plan.next();
+    }
+    QCOMPARE(plan.runner().standby(), standby);
+    QCOMPARE(plan.canGoPrevious(), canGoPrevious);
+    plan.previous();
+    QCOMPARE(plan.runner().standby(), standbyAfter);
+    QCOMPARE(Joue, 0);
 }
 
 QTEST_MAIN(tst_PlanRun)
