@@ -305,8 +305,9 @@ void Reader::pathLine(qsizetype number, const QByteArray &text)
 // Whether a location can stand on its line as it is and read back the same.
 bool writtenAsIs(const QByteArray &location)
 {
-    if (location.isEmpty() || location.startsWith('#') || startsWithNoCase(location, "file:")
-        || location.trimmed().isEmpty())
+    // Blanks before a "#" make a tag line too.
+    if (location.isEmpty() || location.trimmed().startsWith('#')
+        || startsWithNoCase(location, "file:") || location.trimmed().isEmpty())
         return false;
     for (const char c : location) {
         if (isControl(c))

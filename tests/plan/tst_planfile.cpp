@@ -324,6 +324,8 @@ void tst_PlanFile::roundTrip_data()
     QTest::newRow("not UTF-8, absolute")
         << QByteArray("/home/prof/M\xFBr.wav") << QByteArray("file:///home/prof/M%FBr.wav");
     QTest::newRow("starts with #") << QByteArray("#1.wav") << QByteArray("#VELMARO:url\n%231.wav");
+    QTest::newRow("blanks, then #")
+        << QByteArray(" \t#1.wav") << QByteArray("#VELMARO:url\n%20%09%231.wav");
     QTest::newRow("starts with file:")
         << QByteArray("file:x.wav") << QByteArray("#VELMARO:url\nfile%3Ax.wav");
     QTest::newRow("a line break in the name")
