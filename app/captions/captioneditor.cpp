@@ -3,8 +3,8 @@
 
 #include <cues/cueentry.h>
 #include <cues/timereadout.h>
-#include <toolkit/savefile.h>
 #include <cuewriter/timetext.h>
+#include <toolkit/savefile.h>
 #include <toolkit/text.h>
 
 #include <QCloseEvent>
