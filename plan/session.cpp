@@ -104,7 +104,11 @@ bool Session::checkFile(int index)
 {
     if (index < 0 || index >= count())
         return false;
-    m_problems[index] = whyNoFile(follow(index));
+    // The file as named first (one stat), its other name only when that is not there.
+    const QByteArray named = m_files[index];
+    m_problems[index] = whyNoFile(named);
+    if (!m_problems[index].isEmpty() && follow(index) != named)
+        m_problems[index] = whyNoFile(m_files[index]);
     return m_problems[index].isEmpty();
 }
 
@@ -112,8 +116,11 @@ bool Session::checkPlayable(int index)
 {
     if (index < 0 || index >= count())
         return false;
+    const QByteArray named = m_files[index];
     int length = -1;
-    m_problems[index] = whyUnplayable(follow(index), &length);
+    m_problems[index] = whyUnplayable(named, &length);
+    if (!m_problems[index].isEmpty() && follow(index) != named)
+        m_problems[index] = whyUnplayable(m_files[index], &length);
     m_lengths[index] = length;
     return m_problems[index].isEmpty();
 }

@@ -442,11 +442,15 @@ void PlanRun::updateLine()
         text += QStringLiteral(" (") + notes(item).join(QLatin1Char(' ')) + QLatin1Char(')');
     if (!m_skipped.isEmpty())
         text += QStringLiteral(" (") + m_skipped + QLatin1Char(')');
-    m_line = text;
-    // On one line left of the buttons (Par défaut, Début): cut at its end when it is longer.
+    // On one line left of the buttons (Par défaut, Début): cut at its end when it is longer;
+    // measured again only when the text or the room changed (the line is told every tick).
     const int room = m_form.ButtonDefaut->x() - 8 - label->x();
-    label->setCaption(room > 0 ? QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, room)
-                               : text);
+    if (text != m_line || room != m_room || label->isHidden()) {
+        m_line = text;
+        m_room = room;
+        label->setCaption(
+            room > 0 ? QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, room) : text);
+    }
     label->show();
 }
 

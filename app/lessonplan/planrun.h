@@ -159,6 +159,7 @@ private:
     std::optional<PlanChoice> m_shown; // what the window was given for the standby item
     QString m_skipped; // the items passed over as they would have come on standby, and why
     QString m_line;
+    int m_room = -1; // the width the line was cut to
     std::optional<MenuStart> m_menuStart;
     bool m_starting = false; // this starts the play of the runner's playing item itself
     bool m_cutting = false; // this stops a play itself and tells the runner on its own
