@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startfolder.h"
 
-#include <app/lessonplan/planchoice.h>
+#include <plan/choice.h>
 #include <plan/planfile.h>
 
 #include <QByteArrayList>
@@ -12,7 +12,7 @@ namespace {
 // choice follows).
 QByteArrayList foldersOf(const QByteArray &absolute)
 {
-    QByteArrayList parts = pathFromHere(absolute, QByteArray("/")).split('/');
+    QByteArrayList parts = Plan::pathFromHere(absolute, QByteArray("/")).split('/');
     parts.removeAll(QByteArray());
     return parts;
 }

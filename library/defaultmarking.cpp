@@ -6,24 +6,11 @@
 #include "toolkit/filesearch.h"
 #include "toolkit/rename.h"
 
+#include <sys/stat.h>
+
 #include <QByteArrayList>
 
 namespace {
-
-// A variant file's name without the default marker: no blank directly after its first "_",
-// and no "_" directly before a "." (Valse_ .wav is the plain file Valse.wav marked).
-QByteArray normalName(const QByteArray &name)
-{
-    QByteArray b = name;
-    const qsizetype u = b.indexOf('_');
-    if (u < 0)
-        return b;
-    while (u + 1 < b.size() && b.at(u + 1) == ' ')
-        b.remove(u + 1, 1);
-    if (u + 1 < b.size() && b.at(u + 1) == '.')
-        b.remove(u, 1);
-    return b;
-}
 
 // The cue file beside a WAV file: its last four characters (the ".wav") become ".txt".
 QByteArray cueName(const QByteArray &wav)
@@ -54,7 +41,7 @@ void markDefault(const QByteArray &Repertoire, const QByteArray &Musique, QByteA
             names << entry.name;
     }
     for (const QByteArray &a : std::as_const(names)) {
-        const QByteArray b = normalName(a);
+        const QByteArray b = Library::unmarkedName(a);
         if (b != a)
             renameWithCue(Repertoire + a, Repertoire + b);
     }
@@ -69,4 +56,19 @@ void markDefault(const QByteArray &Repertoire, const QByteArray &Musique, QByteA
     const QByteArray target = Repertoire + Musique + "_ " + Vitesse + ".wav";
     if (source != target)
         renameWithCue(source, target);
+}
+
+QByteArray variantFileNow(const QByteArray &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(path.constData(), &st) == 0)
+        return path;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    const QByteArray unmarked = folder + Library::unmarkedName(path.mid(slash + 1));
+    const QByteArray marked = folder + Library::markedName(unmarked.mid(slash + 1));
+    for (const QByteArray &other : {unmarked, marked})
+        if (other != path && ::stat(other.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            return other;
+    return path;
 }

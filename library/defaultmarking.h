@@ -10,3 +10,8 @@
 // unmarked, is named by it. No rename ever replaces or removes a file; a rename that fails is
 // passed over, and nothing is reported. Listing the variants again is the caller's business.
 void markDefault(const QByteArray &Repertoire, const QByteArray &Musique, QByteArray &Vitesse);
+
+// The WAV file of the variant that path names, under the name it has now: path itself when
+// something is there, else the same variant with the default marker or without it
+// (library/naming.h), whichever is a file; path when neither is.
+QByteArray variantFileNow(const QByteArray &path);

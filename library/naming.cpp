@@ -46,6 +46,31 @@ QByteArray cueFileName(const QByteArray &Repertoire, const QByteArray &Musique,
     return fileBase(Repertoire, Musique, Vitesse) + ".txt";
 }
 
+QByteArray unmarkedName(const QByteArray &name)
+{
+    QByteArray b = name;
+    const qsizetype u = b.indexOf('_');
+    if (u < 0)
+        return b;
+    while (u + 1 < b.size() && b.at(u + 1) == ' ')
+        b.remove(u + 1, 1);
+    if (u + 1 < b.size() && b.at(u + 1) == '.')
+        b.remove(u, 1);
+    return b;
+}
+
+QByteArray markedName(const QByteArray &name)
+{
+    if (!name.endsWith(".wav"))
+        return name;
+    const qsizetype u = name.indexOf('_');
+    if (u >= 0 && u + 1 < name.size() && name.at(u + 1) == ' ')
+        return name;
+    if (u < 0) // the plain file: an empty variant, marked
+        return name.chopped(4) + "_ .wav";
+    return name.left(u) + "_ " + name.mid(u + 1);
+}
+
 QByteArray musicTitle(const QByteArray &Musique, const QByteArray &Vitesse)
 {
     return Vitesse.isEmpty() ? Musique : Musique + ' ' + Vitesse;

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plan/planfile.h"
 
+#include "plan/location.h"
 #include "plan/seconds.h"
 
-#include <cuewriter/savefile.h>
 #include <toolkit/atomicfile.h>
+#include <toolkit/savefile.h>
 #include <toolkit/systemerror.h>
 #include <toolkit/text.h>
 
 #include <QStringDecoder>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -49,20 +49,6 @@ bool isControl(char c)
 {
     const auto u = uchar(c);
     return u < 0x20 || u == 0x7f;
-}
-
-// A URL's scheme ("http://..."): letters, digits, + - . before "://".
-bool looksLikeUrl(const QByteArray &location)
-{
-    const qsizetype colon = location.indexOf("://");
-    if (colon <= 0)
-        return false;
-    for (qsizetype i = 0; i < colon; ++i) {
-        const char c = location[i];
-        if (!(std::isalnum(uchar(c)) || c == '+' || c == '-' || c == '.'))
-            return false;
-    }
-    return std::isalpha(uchar(location[0]));
 }
 
 QString lineWarning(qsizetype line, const QString &text)
@@ -185,10 +171,12 @@ bool Reader::line(qsizetype number, const QByteArray &text)
             return false;
         }
     }
-    if (text.trimmed().isEmpty())
+    // Blanks around a tag are not part of it ("\t\t#EXTINF:-1,Pliés" is a tag).
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.isEmpty())
         return true;
-    if (text.startsWith('#') && !m_url) {
-        itemTag(number, text);
+    if (trimmed.startsWith('#') && !m_url) {
+        itemTag(number, trimmed);
         return true;
     }
     if (m_out.document.items.size() == MaximumItems) {
@@ -317,8 +305,9 @@ void Reader::pathLine(qsizetype number, const QByteArray &text)
 // Whether a location can stand on its line as it is and read back the same.
 bool writtenAsIs(const QByteArray &location)
 {
-    if (location.isEmpty() || location.startsWith('#') || startsWithNoCase(location, "file:")
-        || location.trimmed().isEmpty())
+    // Blanks before a "#" make a tag line too.
+    if (location.isEmpty() || location.trimmed().startsWith('#')
+        || startsWithNoCase(location, "file:") || location.trimmed().isEmpty())
         return false;
     for (const char c : location) {
         if (isControl(c))
@@ -447,32 +436,57 @@ QByteArray write(const Document &document)
 
 QString save(const QByteArray &path, const Document &document)
 {
-    return CueWriter::saveWithBackup(path, write(document));
+    return Toolkit::saveWithBackup(path, write(document));
+}
+
+OnDisk onDisk(const QByteArray &path, const QByteArray &bytesRead)
+{
+    QString error;
+    const QByteArray now = fileBytes(path, error, true);
+    const QString name = Toolkit::decodeText(path);
+    if (!error.isEmpty()) {
+        // Whether it changed cannot be told: it is not reported as changed.
+        return {OnDisk::Unreadable,
+                error
+                    + QStringLiteral(" Il n'est pas enregistré : ce qu'il contient maintenant ne "
+                                     "peut pas être comparé à ce qui a été ouvert.")};
+    }
+    if (now.isNull() == bytesRead.isNull() && now == bytesRead)
+        return {OnDisk::Unchanged, QString()};
+    if (bytesRead.isNull())
+        return {OnDisk::Appeared,
+                QStringLiteral("Le programme « %1 » n'est pas enregistré : un fichier de ce nom "
+                               "est apparu entre-temps.")
+                    .arg(name)};
+    return {now.isNull() ? OnDisk::Gone : OnDisk::Changed,
+            QStringLiteral("Le programme « %1 » n'est pas enregistré : il a changé sur le "
+                           "disque depuis qu'il a été ouvert (rouvrez-le pour voir ces "
+                           "changements).")
+                .arg(name)};
 }
 
 QString saveIfUnchanged(const QByteArray &path, const Document &document,
                         const QByteArray &bytesRead)
 {
-    QString error;
-    const QByteArray now = fileBytes(path, error, true);
-    if (now.isNull() != bytesRead.isNull() || now != bytesRead) {
-        const QString name = Toolkit::decodeText(path);
-        if (bytesRead.isNull())
-            return QStringLiteral("Le programme « %1 » n'est pas enregistré : un fichier de ce nom "
-                                  "est apparu entre-temps.")
-                .arg(name);
-        return QStringLiteral("Le programme « %1 » n'est pas enregistré : il a changé sur le "
-                              "disque depuis qu'il a été ouvert (rouvrez-le pour voir ces "
-                              "changements).")
-            .arg(name);
-    }
+    const OnDisk now = onDisk(path, bytesRead);
+    if (now.state != OnDisk::Unchanged)
+        return now.message;
     return save(path, document);
+}
+
+bool isReadOnly(const QByteArray &path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // Root writes whatever its bits say: a file without a write bit is read-only all the same.
+    return (st.st_mode & 0222) == 0 || (::access(path.constData(), W_OK) != 0 && errno == EACCES);
 }
 
 QByteArray resolvedPath(const QByteArray &planPath, const Item &item)
 {
     const QByteArray &location = item.location;
-    if (location.startsWith('/') || looksLikeUrl(location))
+    if (location.startsWith('/') || isUrl(location))
         return location;
     const QByteArray folder = Toolkit::folderOf(planPath);
     return folder == "./" ? location : folder + location;
@@ -497,18 +511,7 @@ QByteArrayList folderParts(const QByteArray &folder)
         absolute = real;
         std::free(real);
     }
-    QByteArrayList parts;
-    for (const QByteArray &part : absolute.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts << part;
-    }
-    return parts;
+    return cleanParts(absolute);
 }
 
 } // namespace

@@ -83,10 +83,22 @@ QByteArray write(const Document &document);
 // Saves through the atomic writer, keeping path~ ; empty string or a French message.
 QString save(const QByteArray &path, const Document &document);
 // The same, unless the file on disk is no longer the bytes it held when it was read (changed
-// by another program meanwhile, or gone): then nothing is written and a French message says
-// so. A plan never saved before is expected as a null QByteArray: it must not exist yet.
+// by another program meanwhile, gone, or unreadable: see onDisk()): then nothing is written
+// and onDisk()'s message says why. A plan never saved before is expected as a null
+// QByteArray: it must not exist yet.
 QString saveIfUnchanged(const QByteArray &path, const Document &document,
                         const QByteArray &bytesRead);
+// The plan's file on disk against the bytes it held when it was read or last saved (a null
+// QByteArray for a plan never saved: it must not exist yet). When it is not Unchanged, message
+// says in French that the plan is not saved, and why.
+struct OnDisk
+{
+    enum State { Unchanged, Changed, Gone, Appeared, Unreadable } state;
+    QString message;
+};
+OnDisk onDisk(const QByteArray &path, const QByteArray &bytesRead);
+// A file at path that is marked read-only (no write permission): a save is not to replace it.
+bool isReadOnly(const QByteArray &path);
 // Where an item's file is: location resolved against the plan's folder (planPath's folder),
 // bytes, absolute locations (and URLs) as they are.
 QByteArray resolvedPath(const QByteArray &planPath, const Item &item);

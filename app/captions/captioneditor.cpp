@@ -3,8 +3,8 @@
 
 #include <cues/cueentry.h>
 #include <cues/timereadout.h>
-#include <cuewriter/savefile.h>
 #include <cuewriter/timetext.h>
+#include <toolkit/savefile.h>
 #include <toolkit/text.h>
 
 #include <QCloseEvent>
@@ -207,7 +207,7 @@ bool CaptionEditor::save()
         saveButton->setText(QStringLiteral("Enregistrer quand même"));
         return false;
     }
-    const QString failed = CueWriter::saveWithBackup(m_cuePath, composed.bytes);
+    const QString failed = Toolkit::saveWithBackup(m_cuePath, composed.bytes);
     if (!failed.isEmpty()) {
         say(failed);
         return false;

@@ -394,19 +394,15 @@ bool PlanEditor::saveTo(const QByteArray &path)
 
 bool PlanEditor::addChosen()
 {
-    const bool playing = m_run.planPlaying();
-    const bool added = m_run.addChosen();
-    if (added) {
+    // The run says why nothing was added, in a sentence of its own.
+    const QString refused = m_run.addChosen();
+    if (refused.isEmpty()) {
         setCurrent(model->rowCount() - 1, Label);
         say(QString());
-    } else if (playing) {
-        say(QStringLiteral("Rien n'a été ajouté : un exercice du programme joue ; ajoutez la "
-                           "variante une fois qu'il s'est arrêté."));
     } else {
-        say(QStringLiteral("Rien n'a été ajouté : choisissez d'abord une musique et sa variante "
-                           "dans la fenêtre."));
+        say(refused);
     }
-    return added;
+    return refused.isEmpty();
 }
 
 void PlanEditor::moveUp()

@@ -1,27 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "planrun.h"
 
+#include <app/window/listmenu.h>
 #include <app/window/unit1.h>
 #include <app/window/windowdescription.h>
 #include <spoken/spokentext.h>
 
 #include <audio/mediaplayer.h>
+#include <audio/wavlength.h>
 #include <library/naming.h>
 #include <toolkit/announcer.h>
 #include <toolkit/guard.h>
 #include <toolkit/label.h>
-#include <toolkit/progressbar.h>
 #include <toolkit/text.h>
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
-#include <QFileInfo>
-#include <QLabel>
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
-
-using namespace Unit1;
-using namespace Spoken;
 
 namespace {
 
@@ -30,10 +29,16 @@ QByteArray workingFolder()
     return QFile::encodeName(QDir::currentPath());
 }
 
-QString clockText(int ms)
+// The time left on the plan's line: minutes and seconds, rounded up.
+QString timeLeftText(int ms)
 {
     const int seconds = (std::max(ms, 0) + 999) / 1000;
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString cut(const QString &text, int chars)
+{
+    return text.size() <= chars ? text : text.left(chars - 1) + QChar(0x2026);
 }
 
 } // namespace
@@ -50,6 +55,14 @@ PlanRun::PlanRun(TForm1 &form)
     connect(&form, &TForm1::PlayEnded, this, &PlanRun::playEnded);
     connect(&form, &TForm1::Ticked, this, &PlanRun::ticked);
     connect(&form, &TForm1::Changed, this, &PlanRun::windowChanged);
+    // Before the press chooses the row again (which takes the start point back to "Début").
+    connect(form.VariantsMenu, &ListMenu::Opening, this, &PlanRun::noteMenuStart);
+    connect(form.VariantsMenu, &QMenu::aboutToHide, this, [this] {
+        // After the entry chosen in it, which runs once the menu is hidden.
+        QTimer::singleShot(0, this, [this] { m_menuStart.reset(); });
+    });
+    // The line is cut to the room the window gives it.
+    form.installEventFilter(this);
 
     addToDescription(form,
                      QStringLiteral("Contrôle P ouvre le programme du cours, et quand un "
@@ -70,24 +83,25 @@ PlanRun::PlanRun(TForm1 &form)
 
 PlanRun::~PlanRun() = default;
 
-QString PlanRun::name() const
+bool PlanRun::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_document.name.isEmpty())
-        return m_document.name;
-    if (!m_path.isEmpty())
-        return QFileInfo(QFile::decodeName(m_path)).completeBaseName();
-    return QStringLiteral("Programme");
+    // Once the window has laid its controls out anew.
+    if (watched == &m_form && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] {
+            if (isOpen())
+                updateLine();
+        });
+    return false;
 }
 
 QString PlanRun::itemLine(int index) const
 {
-    if (index < 0 || index >= m_document.items.size())
+    if (index < 0 || index >= document().items.size())
         return QString();
-    QString label = m_document.items[index].label;
-    if (label.isEmpty())
-        label = Toolkit::decodeText(
-            Library::musicName(m_files[index].mid(m_files[index].lastIndexOf('/') + 1)));
-    return QStringLiteral("%1/%2 %3").arg(index + 1).arg(m_document.items.size()).arg(label);
+    return QStringLiteral("%1/%2 %3")
+        .arg(index + 1)
+        .arg(document().items.size())
+        .arg(cut(m_session.label(index), LabelChars));
 }
 
 QString PlanRun::itemTitle(int index) const
@@ -99,22 +113,17 @@ QString PlanRun::itemTitle(int index) const
         + Toolkit::decodeText(Library::musicTitle(choice->music, choice->variant));
 }
 
-QStringList PlanRun::notes(int index) const
-{
-    if (index < 0 || index >= m_lengths.size() || m_lengths[index] < 0)
-        return {};
-    return playbackOf(index).warnings;
-}
-
 bool PlanRun::standbyShown() const
 {
-    return m_open && m_runner.standby() >= 0 && m_shown
-        && *m_shown == PlanChoice{Repertoire, Musique, Vitesse};
+    if (!isOpen() || runner().standby() < 0 || !m_shown)
+        return false;
+    const WindowState now = m_form.state();
+    return *m_shown == PlanChoice{now.folder, now.music, now.variant};
 }
 
 int PlanRun::timeLeftMs() const
 {
-    if (!planPlaying() || !Joue)
+    if (!planPlaying() || !m_form.state().playing)
         return -1;
     // The stop the play was started with, whatever the editor has changed since.
     const int stop = m_form.MediaPlayer->stopTime();
@@ -124,17 +133,28 @@ int PlanRun::timeLeftMs() const
 
 bool PlanRun::canGoNext() const
 {
-    if (!m_open)
+    if (!isOpen())
         return false;
-    return (!planPlaying() && m_runner.standby() >= 0 && !standbyShown()) || m_runner.canGoNext();
+    return (!planPlaying() && runner().standby() >= 0 && !standbyShown()) || runner().canGoNext();
 }
 
 bool PlanRun::canGoPrevious() const
 {
-    if (!m_open)
+    if (!isOpen())
         return false;
-    return (!planPlaying() && m_runner.standby() >= 0 && !standbyShown())
-        || m_runner.canGoPrevious();
+    const Plan::Runner &run = runner();
+    if (!planPlaying() && run.standby() >= 0 && !standbyShown())
+        return true;
+    if (!run.canGoPrevious())
+        return false;
+    // A play goes back to the item before; stopped, the standby goes back past the items known
+    // not to play, and none left before brings nothing back.
+    if (run.playing() >= 0)
+        return problem(run.playing() - 1).isEmpty();
+    for (int i = run.finished() ? run.count() - 1 : run.standby() - 1; i >= 0; --i)
+        if (problem(i).isEmpty())
+            return true;
+    return false;
 }
 
 // --- The run
@@ -151,25 +171,30 @@ void PlanRun::previous()
 
 void PlanRun::step(bool forward)
 {
-    if (!m_open)
+    if (!isOpen())
         return;
+    Plan::Runner &run = m_session.runner();
     // After a choice by hand, the first press brings the plan back where it was.
-    if (!planPlaying() && m_runner.standby() >= 0 && !standbyShown()) {
-        if (Joue)
+    if (!planPlaying() && run.standby() >= 0 && !standbyShown()) {
+        if (m_form.state().playing)
             stopWindowPlay();
         showStandby();
         return;
     }
-    switch (forward ? m_runner.next() : m_runner.previous()) {
+    switch (forward ? run.next() : run.previous()) {
     case Plan::Runner::Action::ChooseStandby:
-        if (Joue)
+        // Back past the items known not to play, which coming on standby would pass over
+        // forward again.
+        while (!forward && run.standby() > 0 && !problem(run.standby()).isEmpty())
+            run.setStandby(run.standby() - 1);
+        if (m_form.state().playing)
             updateLine(); // a play by hand after the end of the plan goes on
         else
             showStandby();
         break;
     case Plan::Runner::Action::Play:
         // The runner counted the cut play as ended: it is not told again.
-        notePlayed();
+        m_session.notePlayed();
         stopWindowPlay();
         showStandby();
         // Unless the item could be shown, a click would play again what the window still shows.
@@ -177,10 +202,10 @@ void PlanRun::step(bool forward)
         if (standbyShown())
             startWindowPlay();
         m_starting = false;
-        if (!Joue) {
+        if (!m_form.state().playing) {
             // The item did not start (the window said why): the plan goes on past it.
-            m_runner.ended();
-            notePlayed();
+            run.ended();
+            m_session.notePlayed();
             showStandby();
         }
         break;
@@ -193,11 +218,11 @@ void PlanRun::step(bool forward)
 
 void PlanRun::setStandby(int index)
 {
-    if (!m_open || index < 0 || index >= m_document.items.size())
+    if (!isOpen() || index < 0 || index >= document().items.size())
         return;
-    m_runner.setStandby(index);
+    m_session.runner().setStandby(index);
     m_skipped.clear();
-    if (!Joue) {
+    if (!m_form.state().playing) {
         m_shown.reset();
         showStandby();
     }
@@ -207,14 +232,14 @@ void PlanRun::setStandby(int index)
 
 void PlanRun::listen(int index)
 {
-    if (!m_open || index < 0 || index >= m_document.items.size())
+    if (!isOpen() || index < 0 || index >= document().items.size())
         return;
-    if (Joue) {
+    if (m_form.state().playing) {
         const bool plan = planPlaying();
         stopWindowPlay();
         if (plan) {
-            m_runner.ended();
-            notePlayed();
+            m_session.runner().ended();
+            m_session.notePlayed();
         }
     }
     setStandby(index);
@@ -222,43 +247,34 @@ void PlanRun::listen(int index)
         startWindowPlay();
 }
 
-bool PlanRun::checkPlayable(int index)
-{
-    int length = -1;
-    m_problems[index] = whyUnplayable(m_files[index], &length);
-    m_lengths[index] = length;
-    return m_problems[index].isEmpty();
-}
-
-Plan::Playback PlanRun::playbackOf(int index) const
-{
-    if (index < 0 || index >= m_document.items.size())
-        return {};
-    return Plan::playback(m_document.items[index], m_lengths[index]);
-}
-
 void PlanRun::showStandby()
 {
-    if (!m_open)
+    if (!isOpen())
         return;
     m_skipped.clear();
-    if (Joue) {
+    if (m_form.state().playing) {
         // A play by hand goes on: the standby item is shown once it ends and Next brings it.
         updateLine();
         return;
     }
-    QStringList passed;
+    Plan::Runner &run = m_session.runner();
+    QString first; // the first item passed over, and why
+    int passed = 0;
     int playable = -1; // the item found playable on the way
-    m_runner.skipUnplayable([this, &passed, &playable](int index) {
-        if (checkPlayable(index))
+    run.skipUnplayable([this, &first, &passed, &playable](int index) {
+        if (m_session.checkPlayable(index))
             return (playable = index), true;
-        passed << QStringLiteral("%1 passé : %2").arg(itemLine(index), m_problems[index]);
+        if (passed++ == 0)
+            first = QStringLiteral("%1 passé : %2").arg(itemLine(index), problem(index));
         return false;
     });
-    m_skipped = passed.join(QStringLiteral(" ; "));
-    const int standby = m_runner.standby();
-    const bool canPlay = standby >= 0 && (standby == playable || checkPlayable(standby));
-    const std::optional<PlanChoice> choice = canPlay ? choiceFor(m_files[standby]) : std::nullopt;
+    if (passed > 1)
+        first += passed == 2 ? QStringLiteral(" ; et 1 autre passé")
+                             : QStringLiteral(" ; et %1 autres passés").arg(passed - 1);
+    m_skipped = first;
+    const int standby = run.standby();
+    const bool canPlay = standby >= 0 && (standby == playable || m_session.checkPlayable(standby));
+    const std::optional<PlanChoice> choice = canPlay ? choiceFor(file(standby)) : std::nullopt;
     if (!choice) {
         m_shown.reset();
         m_form.MediaPlayer->setStopTime(-1, 0);
@@ -276,14 +292,14 @@ void PlanRun::showStandby()
 
 void PlanRun::applyStandbyPoints()
 {
-    if (!standbyShown() || Joue)
+    if (!standbyShown() || m_form.state().playing)
         return;
-    const int standby = m_runner.standby();
-    const Plan::Playback playback = playbackOf(standby);
+    const int standby = runner().standby();
+    const Plan::Playback playback = m_session.playback(standby);
     // A start at the beginning shows "Début", as a choice by hand does.
     if (playback.startMs > 0)
-        m_form.setStartPoint(playback.startMs, m_lengths[standby]);
-    else if (m_form.startMs() >= 0) // an earlier start of this item, edited to 0: shown anew
+        m_form.setStartPoint(playback.startMs, m_session.lengthMs(standby));
+    else if (m_form.state().startPointSet) // an earlier start of this item, edited to 0
         showChoice(m_form, *m_shown);
     m_form.MediaPlayer->setStopTime(playback.stopMs, playback.fadeMs);
 }
@@ -302,16 +318,27 @@ void PlanRun::startWindowPlay()
 
 // --- What the window tells
 
+void PlanRun::noteMenuStart()
+{
+    const WindowState now = m_form.state();
+    m_menuStart.reset();
+    if (now.music.isEmpty())
+        return;
+    const int length = Audio::lengthOfWav(Library::wavFileName(now.folder, now.music, now.variant));
+    if (length > 0)
+        m_menuStart = MenuStart{{now.folder, now.music, now.variant}, m_form.startAt(length)};
+}
+
 void PlanRun::goAsked(bool &allow)
 {
-    if (!m_open)
+    if (!isOpen())
         return;
     if (!m_guard.accept(m_clock.elapsed())) {
         allow = false;
         return;
     }
     // A file that went away since it came on standby: passed over, and nothing starts.
-    if (!Joue && standbyShown() && !whyNoFile(m_files[m_runner.standby()]).isEmpty()) {
+    if (!m_form.state().playing && standbyShown() && !m_session.checkFile(runner().standby())) {
         allow = false;
         showStandby();
     }
@@ -319,26 +346,26 @@ void PlanRun::goAsked(bool &allow)
 
 void PlanRun::playStarted()
 {
-    if (!m_open)
+    if (!isOpen())
         return;
     m_skipped.clear();
     // GO on the standby item; anything else is a play by hand, which the plan does not count.
     if (!m_starting && standbyShown())
-        m_runner.go();
+        m_session.runner().go();
     updateLine();
     Q_EMIT changed();
 }
 
 void PlanRun::playEnded()
 {
-    if (!m_open || m_cutting)
+    if (!isOpen() || m_cutting)
         return;
     if (!planPlaying()) {
         updateLine();
         return;
     }
-    m_runner.ended();
-    notePlayed();
+    m_session.runner().ended();
+    m_session.notePlayed();
     // The window no longer shows the standby item; a GO before it does plays what it shows.
     m_shown.reset();
     // After the window's handler has finished (a tick still releases the ended play's captions).
@@ -349,7 +376,7 @@ void PlanRun::playEnded()
 
 void PlanRun::ticked()
 {
-    if (!m_open || !planPlaying())
+    if (!isOpen() || !planPlaying())
         return;
     // The stop the sound fades to (set before the play began), even if edited since.
     const int stop = m_form.MediaPlayer->stopTime();
@@ -358,7 +385,7 @@ void PlanRun::ticked()
         m_stopping = true;
         QTimer::singleShot(0, this, [this] {
             m_stopping = false;
-            if (Joue && planPlaying())
+            if (m_form.state().playing && planPlaying())
                 Toolkit::runGuarded([this] { m_form.stop(); });
         });
     }
@@ -368,10 +395,19 @@ void PlanRun::ticked()
 
 void PlanRun::windowChanged()
 {
-    if (!m_open)
+    if (!isOpen())
         return;
+    const WindowState now = m_form.state();
+    // "Par défaut" on the standby item's variant renamed its file: the item follows it, and
+    // the window still shows it.
+    if (m_shown && !now.playing && !standbyShown() && runner().standby() >= 0) {
+        const std::optional<PlanChoice> followed = choiceFor(m_session.follow(runner().standby()));
+        if (followed && *followed == PlanChoice{now.folder, now.music, now.variant}
+            && followed->music == m_shown->music && followed->folder == m_shown->folder)
+            m_shown = followed;
+    }
     // The stop time belongs to the standby item: a choice by hand plays to its end.
-    if (!Joue) {
+    if (!now.playing) {
         if (standbyShown())
             applyStandbyPoints();
         else
@@ -381,38 +417,40 @@ void PlanRun::windowChanged()
     Q_EMIT changed();
 }
 
-void PlanRun::notePlayed()
-{
-    for (int i = 0; i < m_played.size(); ++i)
-        m_played[i] = m_played[i] || m_runner.played(i);
-}
-
 void PlanRun::updateLine()
 {
     Toolkit::TLabel *label = m_form.Label_Programme;
-    if (!m_open) {
+    if (!isOpen()) {
         m_line.clear();
         label->hide();
         return;
     }
+    const Plan::Runner &run = runner();
     QString text;
-    if (m_document.items.isEmpty())
+    if (document().items.isEmpty())
         text = QStringLiteral("Programme vide");
     else if (planPlaying())
-        text = itemLine(m_runner.playing()) + QStringLiteral(" — reste ") + clockText(timeLeftMs());
-    else if (m_runner.standby() < 0)
+        text = itemLine(run.playing()) + QStringLiteral(" — reste ") + timeLeftText(timeLeftMs());
+    else if (run.standby() < 0)
         text = QStringLiteral("Programme terminé");
     else if (standbyShown())
-        text = itemLine(m_runner.standby());
+        text = itemLine(run.standby());
     else
-        text = QStringLiteral("Choix à la main ; en attente : ") + itemLine(m_runner.standby());
-    if (const int item = planPlaying() ? m_runner.playing() : m_runner.standby();
+        text = QStringLiteral("Choix à la main ; en attente : ") + itemLine(run.standby());
+    if (const int item = planPlaying() ? run.playing() : run.standby();
         item >= 0 && !notes(item).isEmpty())
         text += QStringLiteral(" (") + notes(item).join(QLatin1Char(' ')) + QLatin1Char(')');
     if (!m_skipped.isEmpty())
         text += QStringLiteral(" (") + m_skipped + QLatin1Char(')');
-    m_line = text;
-    label->setCaption(text);
+    // On one line left of the buttons (Par défaut, Début): cut at its end when it is longer;
+    // measured again only when the text or the room changed (the line is told every tick).
+    const int room = m_form.ButtonDefaut->x() - 8 - label->x();
+    if (text != m_line || room != m_room || label->isHidden()) {
+        m_line = text;
+        m_room = room;
+        label->setCaption(
+            room > 0 ? QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, room) : text);
+    }
     label->show();
 }
 
@@ -420,51 +458,35 @@ void PlanRun::updateLine()
 
 QString PlanRun::open(const QByteArray &path)
 {
-    Plan::ReadResult result = Plan::readFile(path);
-    if (!result.error.isEmpty())
-        return result.error;
-    takeDocument(path, std::move(result.document));
-    m_bytes = result.bytes;
-    m_warnings = result.warnings;
+    const bool itemWasPlaying = planPlaying();
+    if (QString failed = m_session.open(path, workingFolder()); !failed.isEmpty())
+        return failed;
+    afterOpening(itemWasPlaying);
     return QString();
 }
 
 void PlanRun::openNew()
 {
-    takeDocument(QByteArray(), Plan::Document());
+    const bool itemWasPlaying = planPlaying();
+    m_session.openNew();
+    afterOpening(itemWasPlaying);
 }
 
-void PlanRun::takeDocument(const QByteArray &path, Plan::Document document)
+void PlanRun::afterOpening(bool itemWasPlaying)
 {
-    m_open = true;
-    m_path = path;
-    m_document = std::move(document);
-    m_warnings.clear();
-    m_files.clear();
-    m_problems.clear();
-    const QByteArray here = workingFolder();
-    for (const Plan::Item &item : std::as_const(m_document.items)) {
-        m_files << pathFromHere(Plan::resolvedPath(path, item), here);
-        m_problems << whyNoFile(m_files.last());
-    }
-    m_lengths = QList<int>(m_files.size(), -1);
-    m_played = QList<bool>(m_files.size(), false);
-    m_bytes = QByteArray();
-    m_modified = false;
+    // The item of the plan before ends with it; its stop time is no longer anyone's.
+    if (itemWasPlaying && m_form.state().playing)
+        stopWindowPlay();
+    m_form.MediaPlayer->setStopTime(-1, 0);
     for (QShortcut *key : std::as_const(m_keys))
         key->setEnabled(true);
-    ++m_revision;
-    m_runner.reset(int(m_files.size()));
     m_shown.reset();
+    m_skipped.clear();
     showStandby();
 }
 
-void PlanRun::restart(int standby)
+void PlanRun::afterRearranging(bool shown)
 {
-    ++m_revision;
-    const bool shown = standbyShown();
-    m_runner.reset(int(m_files.size()));
-    m_runner.setStandby(std::clamp(standby, 0, int(m_files.size()) - 1));
     // The window keeps its choice: the standby item stays shown when it was.
     if (!shown)
         m_shown.reset();
@@ -473,79 +495,64 @@ void PlanRun::restart(int standby)
 
 void PlanRun::edited()
 {
-    m_modified = true;
     updateLine();
     Q_EMIT changed();
 }
 
-bool PlanRun::addChosen()
+QString PlanRun::addChosen()
 {
-    if (Musique.isEmpty() || planPlaying())
-        return false;
-    if (!m_open)
-        openNew();
-    const QByteArray file = Library::wavFileName(Repertoire, Musique, Vitesse);
+    const WindowState now = m_form.state();
+    if (now.music.isEmpty())
+        return QStringLiteral("Rien n'a été ajouté : aucune variante n'est choisie. Choisissez "
+                              "une musique et sa variante, puis ajoutez-la.");
+    if (planPlaying())
+        return QStringLiteral("Rien n'a été ajouté : un exercice du programme joue ; ajoutez la "
+                              "variante une fois qu'il s'est arrêté.");
+    const QByteArray file = Library::wavFileName(now.folder, now.music, now.variant);
+    if (const QString why = Plan::whyNoFile(file); !why.isEmpty())
+        return QStringLiteral("Rien n'a été ajouté : « %1 » : %2.")
+            .arg(Toolkit::decodeText(file), why);
     int length = -1;
-    const QString problem = whyUnplayable(file, &length);
+    Plan::whyUnplayable(file, &length);
     Plan::Item item;
-    item.label = Toolkit::decodeText(Musique);
-    item.location = m_path.isEmpty() ? file : Plan::locationFor(m_path, file);
+    item.label = Toolkit::decodeText(now.music);
     item.lengthS = length < 0 ? -1 : (length + 500) / 1000;
-    // The start point the window shows: to the millisecond when the plan set it.
-    if (standbyShown() && m_form.startMs() >= 0)
-        item.startMs = m_form.startMs();
-    else if (length > 0 && m_form.ProgressBar->width() > 0)
-        item.startMs = int(qint64(length) * std::clamp(Debut, 0, m_form.ProgressBar->width())
-                           / m_form.ProgressBar->width());
-    const int standby = m_runner.standby();
-    m_document.items << item;
-    m_files << file;
-    m_problems << problem;
-    m_lengths << length;
-    m_played << false;
-    restart(standby < 0 ? int(m_files.size()) - 1 : standby);
-    if (m_files.size() == 1 && !Joue) {
+    const PlanChoice chosen{now.folder, now.music, now.variant};
+    // The start point shown before the menu's press chose the row again, when it chose the same.
+    if (m_menuStart && m_menuStart->choice == chosen)
+        item.startMs = m_menuStart->startMs;
+    else if (length > 0)
+        item.startMs = m_form.startAt(length);
+    m_menuStart.reset();
+    if (!isOpen())
+        openNew();
+    const bool wasEmpty = document().items.isEmpty();
+    const bool shown = standbyShown();
+    m_session.add(std::move(item), file);
+    afterRearranging(shown);
+    if (wasEmpty && !m_form.state().playing) {
         // The first item: on standby at once, as when a plan is opened.
         m_shown.reset();
         showStandby();
     }
-    return true;
+    return QString();
 }
 
 void PlanRun::moveItem(int from, int to)
 {
-    const int count = int(m_files.size());
-    if (!canRearrange() || from < 0 || from >= count || to < 0 || to >= count || from == to)
-        return;
-    m_document.items.move(from, to);
-    m_files.move(from, to);
-    m_problems.move(from, to);
-    m_lengths.move(from, to);
-    m_played.move(from, to);
-    // The standby item keeps its place in the run, wherever its row goes.
-    int standby = m_runner.standby();
-    if (standby == from)
-        standby = to;
-    else if (from < standby && to >= standby)
-        --standby;
-    else if (from > standby && to <= standby && standby >= 0)
-        ++standby;
-    restart(standby);
+    const bool shown = standbyShown();
+    if (m_session.move(from, to))
+        afterRearranging(shown);
 }
 
 void PlanRun::removeItem(int index)
 {
-    if (!canRearrange() || index < 0 || index >= m_files.size())
+    const bool shown = standbyShown();
+    const bool standbyRemoved = runner().standby() == index;
+    if (!m_session.remove(index))
         return;
-    const int standby = m_runner.standby();
-    const bool standbyRemoved = standby == index;
-    m_document.items.removeAt(index);
-    m_files.removeAt(index);
-    m_problems.removeAt(index);
-    m_lengths.removeAt(index);
-    m_played.removeAt(index);
-    restart(standby > index ? standby - 1 : standby);
-    if (standbyRemoved && !Joue && !m_files.isEmpty()) {
+    afterRearranging(shown);
+    if (standbyRemoved && !m_form.state().playing && !document().items.isEmpty()) {
         m_shown.reset();
         showStandby();
     }
@@ -553,72 +560,40 @@ void PlanRun::removeItem(int index)
 
 void PlanRun::setLabel(int index, const QString &label)
 {
-    if (!m_open || index < 0 || index >= m_files.size() || m_document.items[index].label == label)
-        return;
-    m_document.items[index].label = label;
-    edited();
+    if (m_session.setLabel(index, label))
+        edited();
 }
 
 void PlanRun::setTimes(int index, int startMs, int stopMs, int fadeMs)
 {
-    if (!m_open || index < 0 || index >= m_files.size())
+    if (!m_session.setTimes(index, startMs, stopMs, fadeMs))
         return;
-    Plan::Item &item = m_document.items[index];
-    if (item.startMs == startMs && item.stopMs == stopMs && item.fadeMs == fadeMs)
-        return;
-    item.startMs = std::max(startMs, 0);
-    item.stopMs = stopMs;
-    item.fadeMs = fadeMs;
-    if (index == m_runner.standby())
+    if (index == runner().standby())
         applyStandbyPoints();
     edited();
 }
 
 void PlanRun::setName(const QString &name)
 {
-    if (!m_open || m_document.name == name)
-        return;
-    m_document.name = name;
-    edited();
+    if (m_session.setName(name))
+        edited();
 }
 
-bool PlanRun::changedOnDisk() const
+Plan::SaveOutcome PlanRun::saveTo(const QByteArray &path, bool overwriteChanges)
 {
-    if (m_path.isEmpty())
-        return false;
-    QFile file(QFile::decodeName(m_path));
-    if (!file.open(QIODevice::ReadOnly))
-        return !m_bytes.isNull();
-    return m_bytes.isNull() || file.readAll() != m_bytes;
+    const Plan::SaveOutcome outcome = path.isEmpty() ? m_session.save(overwriteChanges)
+                                                     : m_session.saveAs(path, overwriteChanges);
+    if (outcome.saved())
+        Q_EMIT changed();
+    return outcome;
 }
 
 QString PlanRun::save(bool overwriteChanges)
 {
-    if (m_path.isEmpty())
-        return QStringLiteral("Ce programme n'a pas encore de fichier : choisissez où "
-                              "l'enregistrer.");
-    return saveAs(m_path, overwriteChanges);
+    return saveTo(QByteArray(), overwriteChanges).message;
 }
 
 QString PlanRun::saveAs(const QByteArray &path, bool overwriteChanges)
 {
-    if (!m_open)
-        return QString();
-    // Each location as seen from the new plan's folder; one that names no file here stays.
-    Plan::Document document = m_document;
-    for (qsizetype i = 0; i < document.items.size(); ++i)
-        if (choiceFor(m_files[i]))
-            document.items[i].location = Plan::locationFor(path, m_files[i]);
-    // Another path was chosen in a file dialog, which asked before replacing a file.
-    const QString failed = path == m_path && !overwriteChanges
-        ? Plan::saveIfUnchanged(path, document, m_bytes)
-        : Plan::save(path, document);
-    if (!failed.isEmpty())
-        return failed;
-    m_path = path;
-    m_bytes = Plan::write(document);
-    m_document = std::move(document);
-    m_modified = false;
-    Q_EMIT changed();
-    return QString();
+    return saveTo(path, overwriteChanges).message;
 }

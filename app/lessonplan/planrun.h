@@ -3,12 +3,12 @@
 
 #include "planchoice.h"
 
-#include <plan/planfile.h>
-#include <plan/playback.h>
-#include <plan/runner.h>
+#include <plan/session.h>
 
 #include <QElapsedTimer>
 #include <QObject>
+
+#include <optional>
 
 class QShortcut;
 class TForm1;
@@ -21,7 +21,7 @@ class TAnnouncer;
 // item on standby when that play ends, Page Down / Page Up (and Next / Previous from afar)
 // moving the standby, the stop time of an item, and a second GO from a key or a remote within
 // half a second refused. It follows the window through its signals and acts through the
-// window's own handlers.
+// window's commands; the plan itself (its document, edits, saving) is its Plan::Session.
 //
 // After a choice by hand while a plan is open (another variant, folder or music), GO plays that
 // choice, as always, and the plan does not count it; the first Next or Previous then brings the
@@ -29,7 +29,10 @@ class TAnnouncer;
 // stops), and the next press moves it.
 //
 // Items whose file cannot play are passed over when they would come on standby, and the line
-// of the plan says which and why.
+// of the plan says the first and how many more.
+//
+// A plan's item that plays ends with its plan: another plan opened, or a new one, stops it (its
+// stop time and fade belong to the plan that set them). A play by hand goes on.
 class PlanRun : public QObject
 {
     Q_OBJECT
@@ -38,36 +41,40 @@ public:
     ~PlanRun() override;
 
     // --- What code that follows the plan reads.
-    bool isOpen() const { return m_open; }
-    const Plan::Document &document() const { return m_document; }
-    const Plan::Runner &runner() const { return m_runner; }
+    const Plan::Session &session() const { return m_session; }
+    bool isOpen() const { return m_session.isOpen(); }
+    const Plan::Document &document() const { return m_session.document(); }
+    const Plan::Runner &runner() const { return m_session.runner(); }
     // Where the plan is saved; empty for a new plan not saved yet.
-    QByteArray path() const { return m_path; }
+    QByteArray path() const { return m_session.path(); }
     // The plan's name: #PLAYLIST:, else its file's name without ".m3u8", else "Programme".
-    QString name() const;
-    // The file of an item, as the window names files.
-    QByteArray file(int index) const { return m_files.value(index); }
+    QString name() const { return m_session.name(); }
+    // The file of an item, as the window names files (under its name now, once followed).
+    QByteArray file(int index) const { return m_session.file(index); }
     // Played at least once since the plan was opened (kept through moves of the rows).
-    bool played(int index) const { return m_played.value(index); }
+    bool played(int index) const { return m_session.played(index); }
     // Grows when rows are added, moved or removed, or another plan is opened.
-    int revision() const { return m_revision; }
+    int revision() const { return m_session.revision(); }
     // Why an item cannot play, in French; empty when it can (as far as known yet).
-    QString problem(int index) const { return m_problems.value(index); }
+    QString problem(int index) const { return m_session.problem(index); }
     // What a rule made of the item's times once its music's length was read (a start beyond
     // the end ...), in French; empty when nothing or while the length is not known.
-    QStringList notes(int index) const;
+    QStringList notes(int index) const { return m_session.notes(index); }
     // "3/12 Pliés", and with the music as a remote shows it: "3/12 Pliés — Valse lente 90".
+    // A label is cut at LabelChars characters.
     QString itemLine(int index) const;
     QString itemTitle(int index) const;
-    // What the line of the plan in the window says.
+    static constexpr int LabelChars = 80;
+    // What the line of the plan in the window says (the window shows it cut to its room).
     QString line() const { return m_line; }
     // The window shows the standby item as its choice (no choice by hand since).
     bool standbyShown() const;
     // A plan's item plays.
-    bool planPlaying() const { return m_runner.playing() >= 0; }
+    bool planPlaying() const { return runner().playing() >= 0; }
     // Time left of the item that plays, to its stop time or the music's end; -1 when none.
     int timeLeftMs() const;
-    // Whether next() / previous() would do something.
+    // Whether next() / previous() would do something: Previous onto an item known not to
+    // play would only come back, and does not count.
     bool canGoNext() const;
     bool canGoPrevious() const;
 
@@ -83,25 +90,31 @@ public:
     // Opens the plan at path; a French message when it is no plan (the plan open stays).
     // Warnings (lines skipped, values taken by a rule) are in warnings() afterwards.
     QString open(const QByteArray &path);
-    QStringList warnings() const { return m_warnings; }
+    QStringList warnings() const { return m_session.warnings(); }
     // A new plan with no items and no file yet.
     void openNew();
-    // "Ajouter au programme": the chosen variant with the current start point, at the end of
-    // the plan (a new plan when none is open). False when no variant is chosen.
-    bool addChosen();
+    // "Ajouter au programme": the chosen variant at the end of the plan (a new plan when none
+    // is open), with the start point the window showed before the variants' menu was opened
+    // for it (else the one it shows). Empty when added, else why not, in French (no variant
+    // chosen, its file missing, an item plays).
+    QString addChosen();
     // Edits of the open plan. Rows are not moved, added or removed while a plan's item plays.
-    bool canRearrange() const { return m_open && !planPlaying(); }
+    bool canRearrange() const { return m_session.canRearrange(); }
     void moveItem(int from, int to);
     void removeItem(int index);
     void setLabel(int index, const QString &label);
     void setTimes(int index, int startMs, int stopMs, int fadeMs);
     void setName(const QString &name);
-    bool modified() const { return m_modified; }
-    // The file was changed by someone else since it was opened or last saved here.
-    bool changedOnDisk() const;
-    // Saves to path() (saveAs: to another path, which becomes the plan's); a French message
-    // when it failed, and the file is then as it was. To path() it saves only while the file
-    // is still what was opened or last saved, unless told to overwrite another's changes.
+    bool modified() const { return m_session.modified(); }
+    // The file was changed by someone else since it was opened or last saved here (an
+    // unreadable file is not: saving then says it is unreadable).
+    bool changedOnDisk() const { return m_session.changedOnDisk(); }
+    // Saves to path (to path() when empty, which becomes the plan's); the outcome tells a
+    // refusal's kind (read-only, changed on disk ...) and its French message. To path() it
+    // saves only while the file is still what was opened or last saved, unless told to
+    // overwrite another's changes; a file marked read-only is never replaced.
+    Plan::SaveOutcome saveTo(const QByteArray &path, bool overwriteChanges = false);
+    // The same, giving only the message (empty when saved).
     QString save(bool overwriteChanges = false);
     QString saveAs(const QByteArray &path, bool overwriteChanges = false);
 
@@ -109,20 +122,28 @@ Q_SIGNALS:
     // Anything of the above changed: the plan, the standby, a play, the time left.
     void changed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void takeDocument(const QByteArray &path, Plan::Document document);
-    // The rows changed: the run starts again with standby on that row, the window unchanged.
-    void restart(int standby);
-    void notePlayed();
-    // The start point and the stop time of the standby item, in the window and its player.
-    void applyStandbyPoints();
+    // The window's start point as the variants' menu was opened, for "Ajouter au programme".
+    struct MenuStart
+    {
+        PlanChoice choice;
+        int startMs;
+    };
+
+    void afterOpening(bool itemWasPlaying);
+    // The rows changed: the standby item stays shown when it was.
+    void afterRearranging(bool shown);
     void step(bool forward);
     // Puts the runner's standby item into the window, passing over what cannot play.
     void showStandby();
-    bool checkPlayable(int index);
-    Plan::Playback playbackOf(int index) const;
+    // The start point and the stop time of the standby item, in the window and its player.
+    void applyStandbyPoints();
     void stopWindowPlay();
     void startWindowPlay();
+    void noteMenuStart();
     void goAsked(bool &allow);
     void playStarted();
     void playEnded();
@@ -132,23 +153,14 @@ private:
     void edited();
 
     TForm1 &m_form;
-    bool m_open = false;
-    QByteArray m_path;
-    Plan::Document m_document;
-    QList<QByteArray> m_files; // each item's file, as the window names files
-    QStringList m_problems; // why each item cannot play; empty when it can
-    QList<int> m_lengths; // each item's music's length in ms, -1 until read
-    QList<bool> m_played;
-    int m_revision = 0;
-    QStringList m_warnings;
-    Plan::Runner m_runner;
+    Plan::Session m_session;
     Plan::GoGuard m_guard;
     QElapsedTimer m_clock;
     std::optional<PlanChoice> m_shown; // what the window was given for the standby item
     QString m_skipped; // the items passed over as they would have come on standby, and why
     QString m_line;
-    bool m_modified = false;
-    QByteArray m_bytes; // the file as it was opened or last saved; null for none
+    int m_room = -1; // the width the line was cut to
+    std::optional<MenuStart> m_menuStart;
     bool m_starting = false; // this starts the play of the runner's playing item itself
     bool m_cutting = false; // this stops a play itself and tells the runner on its own
     bool m_stopping = false; // the stop at a stop time is on its way

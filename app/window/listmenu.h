@@ -24,4 +24,18 @@ public:
 
     // An entry whose action runs guarded, as every handler of the window does.
     QAction *addEntry(const QString &text, std::function<void()> action);
+
+Q_SIGNALS:
+    // A right press, the Menu key or Shift+F10 is about to open the menu: told before the list
+    // or any handler of the window has seen it, so that what the window showed before the
+    // press (the start point, which choosing the row again resets) can still be read.
+    void Opening();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Toolkit::TListBox *m_list;
+    QWidget *m_viewport;
+    Where m_where;
 };

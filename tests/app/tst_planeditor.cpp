@@ -294,8 +294,8 @@ void tst_PlanEditor::addButton_data()
                                << "";
     QTest::newRow("nothing chosen")
         << QByteArray() << -1 << 3 << ""
-        << "Rien n'a été ajouté : choisissez d'abord une musique et sa variante dans la "
-           "fenêtre.";
+        << "Rien n'a été ajouté : aucune variante n'est choisie. Choisissez une musique et sa "
+           "variante, puis ajoutez-la.";
 }
 
 // "Ajouter la musique choisie", the editor's own button: the variant chosen in the window at

@@ -10,6 +10,7 @@
 #include <app/lessonplan/planeditor.h>
 #include <app/lessonplan/planmenus.h>
 #include <app/lessonplan/planrun.h>
+#include <app/lessonplan/plantablemodel.h>
 #include <app/remotes/mprisbridge.h>
 #include <app/window/listmenu.h>
 #include <browser/fichiers.h>
@@ -18,11 +19,15 @@
 #include <toolkit/listbox.h>
 
 #include <errorboxes.h>
+#include <unreadable.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+
+#include <optional>
+#include <sys/stat.h>
 
 using namespace Unit1;
 
@@ -85,6 +90,24 @@ int tickToTheEnd(PlayFixture &f)
 // What the plan's announcer said, one text each time one of its notifications appeared.
 using Said = Appearances;
 
+// Where a press on the variant's row lands; a null point when the list has no such row.
+QPoint variantRow(const TForm1 &form, const QByteArray &variant)
+{
+    const Toolkit::TListBox &list = *form.ListBoxVitesse;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Items(i) == variant)
+            return list.visualItemRect(list.item(i)).center();
+    return QPoint();
+}
+
+QAction *addEntry(const TForm1 &form)
+{
+    for (QAction *a : form.VariantsMenu->actions())
+        if (a->text() == QStringLiteral("Ajouter au programme"))
+            return a;
+    return nullptr;
+}
+
 } // namespace
 
 class tst_PlanRun : public QObject
@@ -109,9 +132,24 @@ private Q_SLOTS:
     void stopEditedWhilePlaying();
     void settingsSurviveSaveAndReopen();
     void changedOnDiskOrFailedSave();
+    void addChosenWithItsStartPoint_data();
     void addChosenWithItsStartPoint();
+    void addChosenWithNothingChosen();
     void editorRows();
+    void lastItemRemoved();
     void remoteReadsThePlan();
+    void anotherPlanWhileAnItemPlays_data();
+    void anotherPlanWhileAnItemPlays();
+    void defaultMarkedMeanwhile_data();
+    void defaultMarkedMeanwhile();
+    void defaultMarkedOnStandby();
+    void unreadableOrReadOnlyOnSave_data();
+    void unreadableOrReadOnlyOnSave();
+    void passedOverOnOneLine_data();
+    void passedOverOnOneLine();
+    void nothingCanPlay();
+    void previousOverUnplayable_data();
+    void previousOverUnplayable();
 };
 
 void tst_PlanRun::standbyShownAsByHand_data()
@@ -398,10 +436,16 @@ void tst_PlanRun::timesBeyondTheMusic()
              "#EXTM3U\n#EXTINF:60,Pliés\n#EXTVLCOPT:start-time=70\n"
              "#EXTVLCOPT:stop-time=80\n../Valses/Valse lente.wav\n");
     TForm1 &w = *f.form;
-    QCOMPARE(w.Label_Programme->Caption(),
-             QStringLiteral("1/1 Pliés (Le début (70 s) est après la fin de la musique (60 s) : "
-                            "le morceau part du début. L'arrêt (80 s) est après la fin de la "
-                            "musique (60 s) : le morceau joue jusqu'à la fin.)"));
+    const QString line =
+        QStringLiteral("1/1 Pliés (Le début (70 s) est après la fin de la musique (60 s) : "
+                       "le morceau part du début. L'arrêt (80 s) est après la fin de la "
+                       "musique (60 s) : le morceau joue jusqu'à la fin.)");
+    QCOMPARE(planOf(f).line(), line);
+    // Shown on one line left of the buttons, cut at its end.
+    const QString shownLine = w.Label_Programme->Caption();
+    QVERIFY2(shownLine.endsWith(QChar(0x2026)), qPrintable(shownLine));
+    QVERIFY(line.startsWith(shownLine.chopped(1)));
+    QVERIFY(w.Label_Programme->geometry().right() < w.ButtonDefaut->x());
     QCOMPARE(w.ButtonDebut->text(), QStringLiteral("Début"));
     w.FormClick(&w);
     QCOMPARE(w.MediaPlayer->Position(), 0);
@@ -513,22 +557,48 @@ void tst_PlanRun::changedOnDiskOrFailedSave()
     QCOMPARE(f.tree.contents("Cours/lundi.m3u8"), theirs);
 }
 
-// "Ajouter au programme" adds the chosen variant with the start point the window shows; saved
-// in a folder of its own, its location is relative to the plan.
+void tst_PlanRun::addChosenWithItsStartPoint_data()
+{
+    QTest::addColumn<bool>("menuKey"); // else a right press on the row
+    QTest::newRow("a right press on the variant's row") << false;
+    QTest::newRow("the Menu key on the variant's row") << true;
+}
+
+// "Ajouter au programme", as a teacher does it: the variant chosen by a click, the start point
+// by a click on the bar at 25 %, the menu opened on the variant's row (which chooses it again
+// and takes the start point back to "Début") and the entry clicked in it. The item carries the
+// start point shown before the menu opened; saved in a folder of its own, its location is
+// relative to the plan.
 void tst_PlanRun::addChosenWithItsStartPoint()
 {
+    QFETCH(bool, menuKey);
     PlayFixture f(Library, Length);
     TForm1 &w = *f.form;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     f.choose("Valses/", "Valse lente");
-    w.ListBoxVitesse->setItemIndex(1);
-    w.ListBoxVitesseMouseDown(w.ListBoxVitesse, Qt::LeftButton, Qt::NoModifier, 0, 0);
-    w.ProgressBarMouseDown(w.ProgressBar, Qt::LeftButton, Qt::NoModifier, 250, 0);
-    QAction *add = nullptr;
-    for (QAction *a : w.VariantsMenu->actions())
-        if (a->text() == QStringLiteral("Ajouter au programme"))
-            add = a;
+    Toolkit::TListBox &list = *w.ListBoxVitesse;
+    const QPoint onRow = variantRow(w, "90");
+    QVERIFY(!onRow.isNull());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onRow);
+    QCOMPARE(Vitesse, QByteArray("90"));
+    QTest::mouseClick(w.ProgressBar, Qt::LeftButton, {}, QPoint(250, w.ProgressBar->height() / 2));
+    QCOMPARE(w.ButtonDebut->text(), QStringLiteral("25%"));
+
+    if (menuKey) {
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Menu);
+    } else {
+        QTest::mousePress(list.viewport(), Qt::RightButton, {}, onRow);
+    }
+    QTRY_VERIFY(w.VariantsMenu->isVisible());
+    QCOMPARE(w.ButtonDebut->text(), QStringLiteral("Début")); // the row chosen again
+    QAction *add = addEntry(w);
     QVERIFY(add);
-    add->trigger();
+    QTest::mouseClick(w.VariantsMenu, Qt::LeftButton, {},
+                      w.VariantsMenu->actionGeometry(add).center());
+    QTRY_VERIFY(!w.VariantsMenu->isVisible());
+
     PlanRun &plan = planOf(f);
     QVERIFY(plan.isOpen());
     QCOMPARE(plan.document().items.size(), 1);
@@ -536,14 +606,27 @@ void tst_PlanRun::addChosenWithItsStartPoint()
     QCOMPARE(item.label, QStringLiteral("Valse lente"));
     QCOMPARE(item.startMs, 15000);
     QCOMPARE(item.lengthS, 60);
-    QCOMPARE(QString::fromUtf8(Vitesse), shown(w)[2]);
     QVERIFY(plan.standbyShown());
     QCOMPARE(w.ButtonDebut->text(), QStringLiteral("25%"));
     f.tree.addFolder("Cours/");
     QCOMPARE(plan.saveAs("Cours/mardi.m3u8"), QString());
-    QCOMPARE(plan.document().items[0].location,
-             QByteArray("../Valses/Valse lente_") + Vitesse + ".wav");
+    QCOMPARE(plan.document().items[0].location, QByteArray("../Valses/Valse lente_90.wav"));
     QVERIFY(planEditorOf(*f.form, plan)->isVisible());
+}
+
+// With no music chosen nothing is added, and the editor says so (not that an item plays).
+void tst_PlanRun::addChosenWithNothingChosen()
+{
+    PlayFixture f(Library, Length);
+    TForm1 &w = *f.form;
+    QAction *add = addEntry(w);
+    QVERIFY(add);
+    add->trigger();
+    PlanRun &plan = planOf(f);
+    QVERIFY(!plan.isOpen());
+    QCOMPARE(planEditorOf(w, plan)->status->text(),
+             QStringLiteral("Rien n'a été ajouté : aucune variante n'est choisie. Choisissez une "
+                            "musique et sa variante, puis ajoutez-la."));
 }
 
 // The editor's rows: moved and removed by its keys, the standby item following its row.
@@ -585,6 +668,25 @@ void tst_PlanRun::editorRows()
     QVERIFY(!table.accessibleName().isEmpty());
 }
 
+// The only row of a plan removed in the editor: an empty plan, nothing on standby.
+void tst_PlanRun::lastItemRemoved()
+{
+    PlayFixture f(Library, Length);
+    openPlan(f, "#EXTM3U\n#EXTINF:60,Pliés\n../Valses/Valse lente_90.wav\n");
+    PlanRun &plan = planOf(f);
+    PlanEditor &editor = *planEditorOf(*f.form, plan);
+    showPlanEditor(*f.form, plan);
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.table->setFocus();
+    editor.table->setCurrentIndex(editor.model->index(0, PlanEditor::Piece));
+    QTest::keyClick(editor.table, Qt::Key_Delete);
+    QCOMPARE(plan.document().items.size(), 0);
+    QCOMPARE(editor.model->rowCount(), 0);
+    QCOMPARE(plan.runner().standby(), -1);
+    QCOMPARE(f.form->Label_Programme->Caption(), QStringLiteral("Programme vide"));
+    QVERIFY(plan.modified());
+}
+
 // Over MPRIS: the standby item as the title ("1/3 Pliés — Valse lente 90"), the plan as the
 // album, Next and Previous where they apply, each change told.
 void tst_PlanRun::remoteReadsThePlan()
@@ -611,6 +713,279 @@ void tst_PlanRun::remoteReadsThePlan()
     QVERIFY(!state.canGoNext());
     state.previous();
     QCOMPARE(planOf(f).runner().standby(), 1);
+}
+
+void tst_PlanRun::anotherPlanWhileAnItemPlays_data()
+{
+    QTest::addColumn<bool>("another"); // else "Nouveau"
+    QTest::addColumn<QString>("line");
+    QTest::newRow("another plan opened") << true << QStringLiteral("1/1 Révérence");
+    QTest::newRow("a new plan") << false << QStringLiteral("Programme vide");
+}
+
+// An item with a stop time plays when another plan is opened (or a new one): the item's play
+// ends with its plan, at once (no play goes on in silence past the stop time), and the new plan
+// stands as opened.
+void tst_PlanRun::anotherPlanWhileAnItemPlays()
+{
+    QFETCH(bool, another);
+    QFETCH(QString, line);
+    PlayFixture f(Library, Length);
+    openPlan(f, Monday);
+    PlanRun &plan = planOf(f);
+    TForm1 &w = *f.form;
+    plan.next();
+    w.FormClick(&w);
+    QCOMPARE(plan.runner().playing(), 1);
+    QCOMPARE(w.MediaPlayer->stopTime(), 20000);
+    f.tick(1000);
+    QVERIFY(f.output->isRunning());
+    if (another) {
+        f.tree.add("Cours/mardi.m3u8",
+                   "#EXTM3U\n#EXTINF:60,Révérence\n../Valses/Valse lente.wav\n");
+        QCOMPARE(plan.open("Cours/mardi.m3u8"), QString());
+    } else {
+        planEditorOf(w, plan)->newPlan();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(Joue, 0);
+    QVERIFY(!f.output->isRunning());
+    QCOMPARE(plan.runner().playing(), -1);
+    QCOMPARE(w.Label_Programme->Caption(), line);
+    QCOMPARE(w.MediaPlayer->stopTime(), -1);
+    // The next GO plays the new plan's item, or the window's choice to its end.
+    w.FormClick(&w);
+    QCOMPARE(plan.runner().playing(), another ? 0 : -1);
+    QCOMPARE(w.MediaPlayer->stopTime(), -1);
+}
+
+void tst_PlanRun::defaultMarkedMeanwhile_data()
+{
+    QTest::addColumn<bool>("savedBefore"); // the plan opened after the marking
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QByteArray>("file"); // what its GO plays
+    QTest::newRow("the variant marked, the plan open")
+        << false << 0 << QByteArray("Valses/Valse lente_ 90.wav");
+    QTest::newRow("the variant marked, a plan saved before")
+        << true << 0 << QByteArray("Valses/Valse lente_ 90.wav");
+    QTest::newRow("the former default unmarked")
+        << false << 2 << QByteArray("Valses/Valse lente_120.wav");
+    QTest::newRow("the plain file, another variant marked")
+        << false << 1 << QByteArray("Valses/Valse lente.wav");
+}
+
+// "Par défaut" pressed on a variant renames the music's files: the plan's items still find
+// their variants, play them, and the next save names their files as they are now.
+void tst_PlanRun::defaultMarkedMeanwhile()
+{
+    QFETCH(bool, savedBefore);
+    QFETCH(int, item);
+    QFETCH(QByteArray, file);
+    PlayFixture f(Library, Length);
+    TForm1 &w = *f.form;
+    const QByteArray text = "#EXTM3U\n"
+                            "#EXTINF:60,Pliés\n../Valses/Valse lente_90.wav\n"
+                            "#EXTINF:60,Tendus\n../Valses/Valse lente.wav\n"
+                            "#EXTINF:60,Frappés\n../Valses/Valse lente_ 120.wav\n";
+    f.tree.add("Cours/lundi.m3u8", text);
+    const auto markNinety = [&] {
+        f.choose("Valses/", "Valse lente");
+        QTest::mouseClick(w.ListBoxVitesse->viewport(), Qt::LeftButton, {}, variantRow(w, "90"));
+        QCOMPARE(Vitesse, QByteArray("90"));
+        QTest::mouseClick(w.ButtonDefaut, Qt::LeftButton);
+        QVERIFY(QFile::exists(QStringLiteral("Valses/Valse lente_ 90.wav")));
+    };
+    if (savedBefore)
+        markNinety();
+    PlanRun &plan = planOf(f);
+    QCOMPARE(plan.open("Cours/lundi.m3u8"), QString());
+    if (!savedBefore)
+        markNinety();
+    plan.setStandby(item);
+    if (!plan.standbyShown())
+        plan.next(); // the plan back after the window's own choice
+    QVERIFY2(plan.problem(item).isEmpty(), qPrintable(plan.problem(item)));
+    QCOMPARE(plan.runner().standby(), item);
+    QVERIFY(plan.standbyShown());
+    w.FormClick(&w);
+    QCOMPARE(plan.runner().playing(), item);
+    QCOMPARE(w.MediaPlayer->FileName(), file);
+    w.FormClick(&w);
+    QCoreApplication::processEvents();
+    QCOMPARE(plan.save(true), QString());
+    QCOMPARE(f.tree.contents("Cours/lundi.m3u8"),
+             QByteArray("#EXTM3U\n"
+                        "#EXTINF:60,Pliés\n../Valses/Valse lente_ 90.wav\n"
+                        "#EXTINF:60,Tendus\n../Valses/Valse lente.wav\n"
+                        "#EXTINF:60,Frappés\n../Valses/Valse lente_120.wav\n"));
+}
+
+// The standby item's variant marked as the default in the window, then its row (named anew)
+// chosen: the window shows the plan's item again, and GO plays it as the plan's.
+void tst_PlanRun::defaultMarkedOnStandby()
+{
+    PlayFixture f(Library, Length);
+    openPlan(f, "#EXTM3U\n#EXTINF:60,Pliés\n../Valses/Valse lente_90.wav\n");
+    PlanRun &plan = planOf(f);
+    TForm1 &w = *f.form;
+    QVERIFY(plan.standbyShown());
+    QTest::mouseClick(w.ButtonDefaut, Qt::LeftButton);
+    QVERIFY(QFile::exists(QStringLiteral("Valses/Valse lente_ 90.wav")));
+    QTest::mouseClick(w.ListBoxVitesse->viewport(), Qt::LeftButton, {}, variantRow(w, " 90"));
+    QCOMPARE(Vitesse, QByteArray(" 90"));
+    QVERIFY(plan.standbyShown());
+    QCOMPARE(w.Label_Programme->Caption(), QStringLiteral("1/1 Pliés"));
+    QCOMPARE(plan.file(0), QByteArray("Valses/Valse lente_ 90.wav"));
+    w.FormClick(&w);
+    QCOMPARE(plan.runner().playing(), 0);
+}
+
+void tst_PlanRun::unreadableOrReadOnlyOnSave_data()
+{
+    QTest::addColumn<bool>("readOnly"); // else unreadable
+    QTest::addColumn<QString>("said"); // the start of the error box's text
+    QTest::newRow("unreadable") << false
+                                << QStringLiteral("Impossible d'ouvrir le programme "
+                                                  "« Cours/lundi.m3u8 » : ");
+    QTest::newRow("marked read-only")
+        << true
+        << QStringLiteral("Le programme « Cours/lundi.m3u8 » n'est pas enregistré : le fichier "
+                          "est en lecture seule. Enregistrez-le sous un autre nom "
+                          "(« Enregistrer sous… »).");
+}
+
+// Saving over a plan file that cannot be read, or that is marked read-only: nothing is asked
+// about changes made elsewhere, the error says what is the matter, the file stays as it was.
+void tst_PlanRun::unreadableOrReadOnlyOnSave()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, said);
+    PlayFixture f(Library, Length);
+    openPlan(f, Monday);
+    PlanRun &plan = planOf(f);
+    PlanEditor &editor = *planEditorOf(*f.form, plan);
+    plan.setLabel(0, QStringLiteral("Pliés lents"));
+    int asked = 0;
+    editor.askOverwrite = [&asked] { return ++asked, true; };
+    std::optional<UnreadableFile> locked;
+    if (readOnly) {
+        QCOMPARE(::chmod("Cours/lundi.m3u8", 0444), 0);
+    } else {
+        locked.emplace("Cours/lundi.m3u8");
+        if (!locked->isUnreadable())
+            QSKIP("The file still opens for reading here.");
+    }
+    ErrorBoxes boxes;
+    QVERIFY(!editor.savePlan());
+    locked.reset();
+    QCOMPARE(asked, 0);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].startsWith(said), qPrintable(boxes.texts[0]));
+    QCOMPARE(f.tree.contents("Cours/lundi.m3u8"), Monday);
+    QVERIFY(plan.modified());
+}
+
+void tst_PlanRun::passedOverOnOneLine_data()
+{
+    QTest::addColumn<int>("missing"); // items whose file is missing, before one that plays
+    QTest::addColumn<QString>("line");
+    QTest::newRow("seven missing of eight")
+        << 7
+        << QStringLiteral("8/8 Révérence (1/8 Exercice 1 passé : fichier introuvable ; et 6 "
+                          "autres passés)");
+    QTest::newRow("two missing") << 2
+                                 << QStringLiteral("3/3 Révérence (1/3 Exercice 1 passé : "
+                                                   "fichier introuvable ; et 1 autre passé)");
+    QTest::newRow("a thousand missing with long labels")
+        << 1000
+        << QStringLiteral("1001/1001 Révérence (1/1001 Exercice 1 ") + QString(68, QLatin1Char('x'))
+            + QChar(0x2026)
+            + QStringLiteral(" passé : fichier introuvable ; et 999 autres passés)");
+}
+
+// Items passed over on the way to the standby: the first is said and how many more, on one line
+// that fits left of the buttons; a screen reader hears that line, not a list of them all.
+void tst_PlanRun::passedOverOnOneLine()
+{
+    QFETCH(int, missing);
+    QFETCH(QString, line);
+    PlayFixture f(Library, Length);
+    Said said(f.form->findChild<Toolkit::TAnnouncer *>(QStringLiteral("AnnoncePlan")));
+    QByteArray text = "#EXTM3U\n";
+    const QByteArray longer = missing > 100 ? QByteArray(200, 'x') : QByteArray();
+    for (int i = 1; i <= missing; ++i)
+        text += "#EXTINF:60,Exercice " + QByteArray::number(i) + ' ' + longer + "\n../Absente_"
+            + QByteArray::number(i) + ".wav\n";
+    text.replace("Exercice 1 \n", "Exercice 1\n");
+    text += "#EXTINF:60,Révérence\n../Valses/Valse lente.wav\n";
+    openPlan(f, text);
+    TForm1 &w = *f.form;
+    QCOMPARE(planOf(f).line(), line);
+    QVERIFY(w.Label_Programme->geometry().right() < w.ButtonDefaut->x());
+    QCOMPARE(said.texts.size(), 1);
+    QVERIFY2(said.texts[0].size() < 300, qPrintable(said.texts[0]));
+}
+
+// A plan where nothing can play: finished at once, and Previous, which would only pass over the
+// same items again, is not offered to a remote. An item without a label goes by its file's name.
+void tst_PlanRun::nothingCanPlay()
+{
+    PlayFixture f(Library, Length);
+    MprisBridge remote(*f.form, f.parts.plan);
+    Mpris::PlayerState &state = remote.state();
+    openPlan(f, "#EXTM3U\nhttp://radio.example/flux\n#EXTINF:60,Tendus\n../Absente.wav\n");
+    PlanRun &plan = planOf(f);
+    QVERIFY(plan.runner().finished());
+    QVERIFY(!plan.canGoPrevious());
+    QVERIFY(!state.canGoPrevious());
+    QVERIFY(!state.canGoNext());
+    QCOMPARE(f.form->Label_Programme->Caption(),
+             QStringLiteral("Programme terminé (1/2 flux passé : c'est une adresse de réseau, pas "
+                            "un fichier ; et 1 autre passé)"));
+}
+
+void tst_PlanRun::previousOverUnplayable_data()
+{
+    QTest::addColumn<QByteArray>("items"); // their files, in Valses/, "-" for a missing one
+    QTest::addColumn<bool>("playFirst"); // the first item played to its end first
+    QTest::addColumn<int>("standby"); // before Previous
+    QTest::addColumn<bool>("canGoPrevious");
+    QTest::addColumn<int>("standbyAfter");
+    QTest::newRow("back past a missing item")
+        << QByteArray("Valse lente.wav,-,Valse lente_90.wav") << false << 2 << true << 0;
+    QTest::newRow("the plan finished past a missing last item")
+        << QByteArray("Valse lente.wav,-") << true << -1 << true << 0;
+    QTest::newRow("nothing playable before")
+        << QByteArray("-,-,Valse lente.wav") << false << 2 << false << 2;
+}
+
+// Previous while stopped goes back to the nearest item that may play, past those known not to;
+// with none before, it is not offered.
+void tst_PlanRun::previousOverUnplayable()
+{
+    QFETCH(QByteArray, items);
+    QFETCH(bool, playFirst);
+    QFETCH(int, standby);
+    QFETCH(bool, canGoPrevious);
+    QFETCH(int, standbyAfter);
+    PlayFixture f(Library, Length);
+    QByteArray text = "#EXTM3U\n";
+    for (const QByteArray &item : items.split(','))
+        text += "../Valses/" + (item == "-" ? QByteArray("Absente.wav") : item) + '\n';
+    openPlan(f, text);
+    PlanRun &plan = planOf(f);
+    TForm1 &w = *f.form;
+    if (playFirst) {
+        w.FormClick(&w);
+        tickToTheEnd(f);
+    } else {
+        plan.next();
+    }
+    QCOMPARE(plan.runner().standby(), standby);
+    QCOMPARE(plan.canGoPrevious(), canGoPrevious);
+    plan.previous();
+    QCOMPARE(plan.runner().standby(), standbyAfter);
+    QCOMPARE(Joue, 0);
 }
 
 QTEST_MAIN(tst_PlanRun)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cuewriter/cuedocument.h"
-#include "cuewriter/savefile.h"
+#include "toolkit/savefile.h"
 
 #include "cues/cuecursor.h"
 
@@ -131,7 +131,7 @@ void tst_CueDocument::roundTrip()
     const CueDocument::Composed composed = doc.compose();
     QCOMPARE(composed.error, QString());
     QCOMPARE(composed.warnings, QStringList());
-    QCOMPARE(CueWriter::saveWithBackup("Valse.txt", composed.bytes), QString());
+    QCOMPARE(Toolkit::saveWithBackup("Valse.txt", composed.bytes), QString());
     QCOMPARE(tree.contents("Valse.txt"), file);
 }
 
@@ -229,7 +229,7 @@ void tst_CueDocument::edits()
     const CueDocument::Composed composed = doc.compose();
     QCOMPARE(composed.error, QString());
     QCOMPARE(composed.warnings, warnings);
-    QCOMPARE(CueWriter::saveWithBackup("Valse.txt", composed.bytes), QString());
+    QCOMPARE(Toolkit::saveWithBackup("Valse.txt", composed.bytes), QString());
     QCOMPARE(tree.contents("Valse.txt"), written);
 }
 

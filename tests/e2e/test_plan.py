@@ -4,8 +4,9 @@ line, played item after item by F5, playerctl play-pause and a click on the back
 heard at the monitor from its own start time; playerctl next and previous move the standby
 without a sound and read back in the metadata; a double F5 within 0.2 s toggles once; a stop time
 is heard as a fade, then silence, and the plan ends. Then a plan as another player writes it
-(byte-order mark, CR LF, file:// URLs, its own lines) opens and plays, and saved from the
-editor it keeps every setting and those lines.
+(byte-order mark, CR LF, file:// URLs, its own lines) opens and plays; its variant marked by
+"Par défaut" still plays from the item's start; saved from the editor it keeps every setting and
+those lines, and names the variant's file as it is now.
 
     /usr/bin/python3 test_plan.py path/to/velmaro [--keep]
 """
@@ -238,7 +239,24 @@ def run_tuesday(session, app, path: str) -> None:
     run_tool("xdotool", "key", "Escape")
     harness.wait_for("the window to stop", lambda: not playing.is_playing(temps))
 
-    # Saved from the editor, it keeps every setting and the other player's lines.
+    # The plan is over; "Par défaut" on the item's variant renames its file, Page Up brings the
+    # item back: the plan finds the variant under its new name and plays it from its start time.
+    music = os.path.dirname(os.path.dirname(path))
+    marked = os.path.join(music, "Valses", "Valse lente_ 90.wav")
+    app.click_control("ButtonDefaut")
+    harness.wait_for("the variant's file to be renamed", lambda: os.path.exists(marked))
+    run_tool("xdotool", "key", "Prior")
+    plan_line(app, "1/1 Pliés")
+    time.sleep(GUARD_S)
+    asked = heard.now()
+    run_tool("xdotool", "key", "F5")
+    check_start(heard, asked, 1.5, "the item after Par défaut")
+    time.sleep(GUARD_S)
+    run_tool("xdotool", "key", "Escape")
+    harness.wait_for("the window to stop", lambda: not playing.is_playing(temps))
+
+    # Saved from the editor, it keeps every setting and the other player's lines, and names the
+    # variant's file as it is now.
     run_tool("xdotool", "key", "ctrl+p")
     editor = harness.wait_for("the plan's editor", lambda: find_editor(app))
     harness.wait_for("the editor to have the focus",
@@ -250,7 +268,7 @@ def run_tuesday(session, app, path: str) -> None:
                 "#EXTINF:8,Pliés\n"
                 "#EXTVLCOPT:start-time=1.5\n"
                 "#EXTVLCOPT:network-caching=1000\n"
-                "../Valses/Valse lente_90.wav\n")
+                "../Valses/Valse lente_ 90.wav\n")
 
     def saved():
         with open(path, encoding="utf-8", newline="") as f:

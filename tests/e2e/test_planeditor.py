@@ -66,7 +66,7 @@ def no_leak_check() -> dict:
     ("notifyKeyboardListenerCallback with no queued key"), which the check reports at the exit
     one run in three. The editor's paths are leak-checked by tst_planeditor."""
     options = os.environ.get("ASAN_OPTIONS")
-    return {"ASAN_OPTIONS": options + ":detect_leaks=0"} if options is not None else {}
+    return {"ASAN_OPTIONS": (options + ":" if options else "") + "detect_leaks=0"}
 
 
 def on_disk(path: str) -> str:

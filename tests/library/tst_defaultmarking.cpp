@@ -305,6 +305,8 @@ private slots:
     void readOnlyFolder();
     void randomPresses_data();
     void randomPresses();
+    void variantFileNow_data();
+    void variantFileNow();
 };
 
 void TestDefaultMarking::marking_data()
@@ -549,6 +551,50 @@ void TestDefaultMarking::marking()
     std::sort(after.begin(), after.end());
     QCOMPARE(names, after);
     QCOMPARE(entriesBelow(place.base()), renamed(before, "Valses/", renames));
+}
+
+void TestDefaultMarking::variantFileNow_data()
+{
+    QTest::addColumn<QByteArrayList>("files"); // in Valses/; "x/" is a folder
+    QTest::addColumn<QByteArray>("named"); // what a plan names
+    QTest::addColumn<QByteArray>("found");
+    QTest::newRow("there as named")
+        << QByteArrayList{"Tango_120.wav", "Tango_ 120.wav"} << QByteArray("Valses/Tango_120.wav")
+        << QByteArray("Valses/Tango_120.wav");
+    QTest::newRow("marked since") << QByteArrayList{"Tango_ 120.wav", "Tango_90.wav"}
+                                  << QByteArray("Valses/Tango_120.wav")
+                                  << QByteArray("Valses/Tango_ 120.wav");
+    QTest::newRow("unmarked since")
+        << QByteArrayList{"Tango_120.wav", "Tango_ 90.wav"} << QByteArray("Valses/Tango_ 120.wav")
+        << QByteArray("Valses/Tango_120.wav");
+    QTest::newRow("plain file marked since")
+        << QByteArrayList{"Tango_ .wav", "Tango_120.wav"} << QByteArray("Valses/Tango.wav")
+        << QByteArray("Valses/Tango_ .wav");
+    QTest::newRow("plain file unmarked since")
+        << QByteArrayList{"Tango.wav", "Tango_ 120.wav"} << QByteArray("Valses/Tango_ .wav")
+        << QByteArray("Valses/Tango.wav");
+    QTest::newRow("gone either way")
+        << QByteArrayList{"Tango_90.wav"} << QByteArray("Valses/Tango_120.wav")
+        << QByteArray("Valses/Tango_120.wav");
+    QTest::newRow("another variant is no match")
+        << QByteArrayList{"Tango_ 12.wav", "Tango_1200.wav"} << QByteArray("Valses/Tango_120.wav")
+        << QByteArray("Valses/Tango_120.wav");
+    QTest::newRow("a folder of the other name is no file")
+        << QByteArrayList{"Tango_ 120.wav/"} << QByteArray("Valses/Tango_120.wav")
+        << QByteArray("Valses/Tango_120.wav");
+}
+
+// The variant a path names, found under the name the default marker gives it now.
+void TestDefaultMarking::variantFileNow()
+{
+    QFETCH(QByteArrayList, files);
+    QFETCH(QByteArray, named);
+    QFETCH(QByteArray, found);
+    TreeFixture tree;
+    QVERIFY(tree.isValid());
+    for (const QByteArray &f : files)
+        f.endsWith('/') ? tree.addFolder("Valses/" + f) : tree.add("Valses/" + f);
+    QCOMPARE(::variantFileNow(named), found);
 }
 
 void TestDefaultMarking::readOnlyFolder_data()

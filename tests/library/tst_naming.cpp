@@ -12,6 +12,8 @@ private Q_SLOTS:
     void names();
     void selectionFiles_data();
     void selectionFiles();
+    void defaultMarker_data();
+    void defaultMarker();
 };
 
 void tst_Naming::names_data()
@@ -92,6 +94,42 @@ void tst_Naming::selectionFiles()
     QFETCH(QByteArray, cue);
     QCOMPARE(Library::wavFileName(repertoire, musique, vitesse), wav);
     QCOMPARE(Library::cueFileName(repertoire, musique, vitesse), cue);
+}
+
+void tst_Naming::defaultMarker_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("unmarked");
+    QTest::addColumn<QByteArray>("marked");
+    QTest::newRow("variant") << QByteArray("Tango du soir_120.wav")
+                             << QByteArray("Tango du soir_120.wav")
+                             << QByteArray("Tango du soir_ 120.wav");
+    QTest::newRow("variant marked")
+        << QByteArray("Tango du soir_ 120.wav") << QByteArray("Tango du soir_120.wav")
+        << QByteArray("Tango du soir_ 120.wav");
+    QTest::newRow("plain file") << QByteArray("Valse.wav") << QByteArray("Valse.wav")
+                                << QByteArray("Valse_ .wav");
+    QTest::newRow("plain file marked")
+        << QByteArray("Valse_ .wav") << QByteArray("Valse.wav") << QByteArray("Valse_ .wav");
+    QTest::newRow("several blanks unmarked at once")
+        << QByteArray("Valse_  90.wav") << QByteArray("Valse_90.wav")
+        << QByteArray("Valse_  90.wav");
+    QTest::newRow("a blank later in the variant stays")
+        << QByteArray("Valse_90 lent.wav") << QByteArray("Valse_90 lent.wav")
+        << QByteArray("Valse_ 90 lent.wav");
+    QTest::newRow("no music's file")
+        << QByteArray("Valse.mp3") << QByteArray("Valse.mp3") << QByteArray("Valse.mp3");
+}
+
+// The default marker is a blank after the first "_", the plain file marked "_ .wav".
+void tst_Naming::defaultMarker()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, unmarked);
+    QFETCH(QByteArray, marked);
+    QCOMPARE(Library::unmarkedName(name), unmarked);
+    QCOMPARE(Library::markedName(name), marked);
+    QCOMPARE(Library::unmarkedName(Library::markedName(unmarked)), unmarked);
 }
 
 QTEST_APPLESS_MAIN(tst_Naming)

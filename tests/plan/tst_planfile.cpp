@@ -132,6 +132,12 @@ void tst_PlanFile::read_data()
         << document({},
                     {item("Pliés, lents", "a.wav", 184), item({}, "b.wav"), item({}, "c.wav", 42)})
         << QStringList();
+    QTest::newRow("tags with blanks before and after them, as IPTV playlists have")
+        << QByteArray("#EXTM3U\n\t\t#EXTINF:-1,Pliés\n  #EXTVLCOPT:start-time=2 \t\n"
+                      "\t#EXTGRP:barre\nValses/Valse_90.wav\n \t#PLAYLIST:Radio\n")
+        << document("Radio",
+                    {item("Pliés", "Valses/Valse_90.wav", -1, 2000, -1, -1, {"#EXTGRP:barre"})})
+        << QStringList();
     QTest::newRow("times with a comma, a fade, a later #EXTINF wins")
         << QByteArray("#EXTINF:10,Avant\n#EXTINF:20,Après\n#EXTVLCOPT:start-time= 1,25 \n"
                       "#EXTVLCOPT:stop-time=30.0004\n#VELMARO:fade=0\na.wav\n")
@@ -318,6 +324,8 @@ void tst_PlanFile::roundTrip_data()
     QTest::newRow("not UTF-8, absolute")
         << QByteArray("/home/prof/M\xFBr.wav") << QByteArray("file:///home/prof/M%FBr.wav");
     QTest::newRow("starts with #") << QByteArray("#1.wav") << QByteArray("#VELMARO:url\n%231.wav");
+    QTest::newRow("blanks, then #")
+        << QByteArray(" \t#1.wav") << QByteArray("#VELMARO:url\n%20%09%231.wav");
     QTest::newRow("starts with file:")
         << QByteArray("file:x.wav") << QByteArray("#VELMARO:url\nfile%3Ax.wav");
     QTest::newRow("a line break in the name")

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace CueWriter {
+namespace Toolkit {
 
 // Writes bytes as the file at path, so that a process killed at any moment leaves the old file
 // or the new one, whole: a hidden temporary file in the same folder, flushed to the disk, then
@@ -35,4 +35,4 @@ enum class SaveStep {
 // after taking its temporary files away, or end the process there.
 void setSaveStepHookForTests(std::function<void(SaveStep)> hook);
 
-} // namespace CueWriter
+} // namespace Toolkit

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cuewriter/savefile.h"
+#include "toolkit/savefile.h"
 
 #include "fixture.h"
 
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <utime.h>
 
-using CueWriter::SaveStep;
+using Toolkit::SaveStep;
 
 namespace {
 
@@ -43,9 +43,9 @@ void prepare(TreeFixture &tree, Before before)
 {
     tree.add(Wav, WavBytes);
     if (before == FileAndBackup)
-        QCOMPARE(CueWriter::saveWithBackup(Cue, Older), QString());
+        QCOMPARE(Toolkit::saveWithBackup(Cue, Older), QString());
     if (before != NoFile)
-        QCOMPARE(CueWriter::saveWithBackup(Cue, Old), QString());
+        QCOMPARE(Toolkit::saveWithBackup(Cue, Old), QString());
 }
 
 } // namespace
@@ -55,7 +55,7 @@ class tst_SaveFile : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { CueWriter::setSaveStepHookForTests({}); }
+    void cleanup() { Toolkit::setSaveStepHookForTests({}); }
 
     void stopped_data();
     void stopped();
@@ -121,11 +121,11 @@ void tst_SaveFile::stopped()
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            CueWriter::setSaveStepHookForTests([step](SaveStep s) {
+            Toolkit::setSaveStepHookForTests([step](SaveStep s) {
                 if (int(s) == step)
                     ::_exit(3);
             });
-            CueWriter::saveWithBackup(Cue, New);
+            Toolkit::saveWithBackup(Cue, New);
             ::_exit(0);
         }
         int status = 0;
@@ -136,11 +136,11 @@ void tst_SaveFile::stopped()
         for (const QByteArray &f : tree.files())
             QVERIFY2(f == Cue || f == Backup || f == Wav || f.startsWith("Valses/."), f);
     } else {
-        CueWriter::setSaveStepHookForTests([step](SaveStep s) {
+        Toolkit::setSaveStepHookForTests([step](SaveStep s) {
             if (int(s) == step)
                 throw std::runtime_error("stopped");
         });
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, CueWriter::saveWithBackup(Cue, New));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, Toolkit::saveWithBackup(Cue, New));
         // Nothing of the save is left behind but what it had put in place.
         QByteArrayList expected{Wav};
         if (!file.isNull())
@@ -149,13 +149,13 @@ void tst_SaveFile::stopped()
             expected.insert(1, Backup);
         QCOMPARE(tree.files(), expected);
     }
-    CueWriter::setSaveStepHookForTests({});
+    Toolkit::setSaveStepHookForTests({});
     QCOMPARE(found(tree, Cue), file);
     QCOMPARE(found(tree, Backup), backup);
     QCOMPARE(found(tree, Wav), WavBytes);
 
     const QByteArray before2 = found(tree, Cue);
-    QCOMPARE(CueWriter::saveWithBackup(Cue, "40 encore\n"), QString());
+    QCOMPARE(Toolkit::saveWithBackup(Cue, "40 encore\n"), QString());
     QCOMPARE(found(tree, Cue), QByteArray("40 encore\n"));
     QCOMPARE(found(tree, Backup), before2.isNull() ? backup : before2);
     QCOMPARE(found(tree, Wav), WavBytes);
@@ -172,11 +172,11 @@ void tst_SaveFile::killedSavesSwept()
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            CueWriter::setSaveStepHookForTests([at](SaveStep s) {
+            Toolkit::setSaveStepHookForTests([at](SaveStep s) {
                 if (s == at)
                     ::_exit(3);
             });
-            CueWriter::saveWithBackup(Cue, New);
+            Toolkit::saveWithBackup(Cue, New);
             ::_exit(0);
         }
         int status = 0;
@@ -200,7 +200,7 @@ void tst_SaveFile::killedSavesSwept()
         if (f.startsWith("Valses/."))
             QCOMPARE(::utime(f.constData(), &hourAgo), 0);
 
-    QCOMPARE(CueWriter::saveWithBackup(Cue, "40 encore\n"), QString());
+    QCOMPARE(Toolkit::saveWithBackup(Cue, "40 encore\n"), QString());
     ::close(holder);
     QCOMPARE(tree.files(), (QByteArrayList{foreign, held, Cue, Backup, Wav}));
     QCOMPARE(found(tree, Cue), QByteArray("40 encore\n"));
@@ -213,7 +213,7 @@ void tst_SaveFile::foreignBackupLeftAlone()
     QVERIFY(tree.isValid());
     tree.add(Cue, Old);
     tree.add(Backup, "notes of another editor\n");
-    QCOMPARE(CueWriter::saveWithBackup(Cue, New),
+    QCOMPARE(Toolkit::saveWithBackup(Cue, New),
              QStringLiteral("Impossible d'enregistrer « Valses/Valse.txt » : "
                             "« Valses/Valse.txt~ » existe déjà et n'est pas une copie faite par "
                             "ce programme. Renommez-le ou supprimez-le, puis enregistrez de "
@@ -231,7 +231,7 @@ void tst_SaveFile::throughALink()
     tree.add("Textes/Valse.txt", Old);
     tree.addFolder("Valses/");
     QCOMPARE(::symlink("../Textes/Valse.txt", Cue.constData()), 0);
-    QCOMPARE(CueWriter::saveWithBackup(Cue, New), QString());
+    QCOMPARE(Toolkit::saveWithBackup(Cue, New), QString());
     struct stat st;
     QCOMPARE(::lstat(Cue.constData(), &st), 0);
     QVERIFY(S_ISLNK(st.st_mode));
@@ -244,7 +244,7 @@ void tst_SaveFile::notAFile()
     TreeFixture tree;
     QVERIFY(tree.isValid());
     tree.addFolder(Cue + '/');
-    QCOMPARE(CueWriter::saveWithBackup(Cue, New),
+    QCOMPARE(Toolkit::saveWithBackup(Cue, New),
              QStringLiteral("Impossible d'enregistrer « Valses/Valse.txt » : ce n'est pas un "
                             "fichier ordinaire."));
 }
@@ -255,7 +255,7 @@ void tst_SaveFile::modeKept()
     QVERIFY(tree.isValid());
     tree.add(Cue, Old);
     QCOMPARE(::chmod(Cue.constData(), 0640), 0);
-    QCOMPARE(CueWriter::saveWithBackup(Cue, New), QString());
+    QCOMPARE(Toolkit::saveWithBackup(Cue, New), QString());
     struct stat st;
     QCOMPARE(::stat(Cue.constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));

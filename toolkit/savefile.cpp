@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "savefile.h"
 
-#include <cues/cuefile.h>
-#include <toolkit/atomicfile.h>
-#include <toolkit/systemerror.h>
-#include <toolkit/temporaries.h>
-#include <toolkit/text.h>
+#include "atomicfile.h"
+#include "systemerror.h"
+#include "temporaries.h"
+#include "text.h"
+
+#include <optional>
 
 #include <cerrno>
 #include <climits>
@@ -15,7 +16,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace CueWriter {
+namespace Toolkit {
 
 namespace {
 
@@ -60,6 +61,26 @@ bool fill(Toolkit::AtomicFile &file, const QByteArray &bytes)
     return file.flush();
 }
 
+// The file's bytes as they stand, read to its end; nothing after a read error.
+std::optional<QByteArray> wholeFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0 ? std::optional(bytes) : std::nullopt;
+        }
+        bytes.append(buffer, n);
+    }
+}
+
 bool isOurBackup(const QByteArray &backup)
 {
     char value[8];
@@ -85,11 +106,10 @@ QString keepBackup(const QByteArray &path)
 
     Toolkit::AtomicFile second(backup);
     if (!second.createLink(path, hiddenPrefix(path), Toolkit::TemporarySuffix)) {
-        const std::optional<CueFileBytes> old = readCueFileBytes(path);
-        if (!old || !old->complete)
+        const std::optional<QByteArray> old = wholeFile(path);
+        if (!old)
             return failure(backup, EIO);
-        if (!second.create(hiddenPrefix(path), Toolkit::TemporarySuffix)
-            || !fill(second, old->bytes))
+        if (!second.create(hiddenPrefix(path), Toolkit::TemporarySuffix) || !fill(second, *old))
             return failure(backup, errno);
     }
     ::lsetxattr(second.temporary().constData(), BackupMark, "1", 1, 0);
@@ -104,7 +124,7 @@ QString saveWithBackup(const QByteArray &given, const QByteArray &bytes)
 {
     if (given.isEmpty() || given.contains('\0'))
         return failure(given, ENOENT);
-    // A cue file that is a link is written where it leads, and stays a link.
+    // A file that is a link is written where it leads, and stays a link.
     QByteArray path = given;
     struct stat st;
     if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -151,4 +171,4 @@ void setSaveStepHookForTests(std::function<void(SaveStep)> hook)
     stepHook = std::move(hook);
 }
 
-} // namespace CueWriter
+} // namespace Toolkit
