@@ -27,8 +27,9 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 bool loadQtTranslations(QCoreApplication &application)
 {
     auto *qt = new QTranslator(&application);
-    if (!qt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    // The window speaks French whatever the user's locale: so do Qt's own dialogs and buttons.
+    if (!qt->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete qt;
         return false;
     }

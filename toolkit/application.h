@@ -17,8 +17,8 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Loads Qt's own translations for the user's language (Debian's qt6-translations-l10n) into
-// application; false when there are none for it (the texts stay in English).
+// Loads Qt's own French translations (Debian's qt6-translations-l10n) into application, whatever
+// the locale, as the window speaks French; false when they are missing (the texts stay in English).
 bool loadQtTranslations(QCoreApplication &application);
 
 } // namespace Toolkit
