@@ -43,6 +43,8 @@ packages=(
     libqrencode-dev    # the code a phone scans
     fonts-liberation fonts-dejavu-core
 )
+# The collation's sort keys from ICU itself, the library that Qt's collator is built on.
+packages+=(libicu-dev)
 if [[ -n $test ]]; then
     packages+=(
         pulseaudio pulseaudio-utils
