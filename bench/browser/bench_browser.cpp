@@ -306,24 +306,25 @@ int main(int argc, char **argv)
 
     if (runs("growth")) {
         // The same listing at three sizes: its time per file stays flat as the folder grows.
-        Measured perFile[3], readPerFile[3], collatePerFile[3];
-        const int sizes[3] = {1000, 10000, 100000};
-        for (int i = 0; i < 3; ++i) {
+        constexpr int Sizes = 3;
+        const int sizes[Sizes] = {1000, 10000, 100000};
+        Measured perFile[Sizes];
+        for (int i = 0; i < Sizes; ++i) {
             const QByteArray path = makeMusics(sizes[i]);
-            const Measured whole = measure([] {}, [&] { list.Affiche(path); });
-            perFile[i] = per(whole, sizes[i]);
+            perFile[i] = per(measure([] {}, [&] { list.Affiche(path); }), sizes[i]);
             list.Clear();
             // How the yardsticks themselves grow: the file system's reading is not flat.
-            readPerFile[i] =
+            const Measured read =
                 per(measure([] {}, [&] { readdirAndSort(path.constData()); }), sizes[i]);
-            collatePerFile[i] =
+            const Measured collated =
                 per(measure([] {}, [&] { readdirAndCollate(path.constData()); }), sizes[i]);
             std::printf(
                 "%-52s %9.3f us   readdir + sort %.3f us, readdir + locale sort %.3f us\n",
                 ("Affiche per file, " + QByteArray::number(sizes[i]) + " files").constData(),
-                perFile[i].figure.value * 1000, readPerFile[i].figure.value * 1000,
-                collatePerFile[i].figure.value * 1000);
-            printShares(afficheShares(path, whole.figure), sizes[i] / 1000.0, "us");
+                perFile[i].figure.value * 1000, read.figure.value * 1000,
+                collated.figure.value * 1000);
+            printShares(afficheShares(path, per(perFile[i].figure, 1.0 / sizes[i])),
+                        sizes[i] / 1000.0, "us");
         }
         growthRow("Affiche: time per file, 10,000 against 1,000 files", perFile[1], perFile[0]);
         growthRow("Affiche: time per file, 100,000 against 1,000 files", perFile[2], perFile[0]);
