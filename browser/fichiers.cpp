@@ -7,6 +7,10 @@
 #include "toolkit/guard.h"
 #include "toolkit/text.h"
 
+#include <QScopeGuard>
+
+#include <utility>
+
 using Toolkit::FileSearch;
 using Toolkit::SearchEntry;
 using Toolkit::SearchFilter;
@@ -21,23 +25,27 @@ TFichiers::TFichiers(QWidget *owner)
 void TFichiers::Affiche(QByteArray path)
 {
     Clear();
-    Liste->Clear();
+    // Liste's old texts go once the new ones are there (below), on every way out: memory freed
+    // just before it is needed again would go back to the system, to be asked for again.
+    auto emptyListe = qScopeGuard([] { Liste->Clear(); });
     // A path without any "/" is cut down to nothing, and asking for the last character of
     // nothing raises the range error.
     while (Toolkit::charAt(path, path.size()) != '/')
         path.chop(1);
     Repertoire_affiche = path;
     {
-        // Gathered in the order of the search, then added to Liste all at once.
-        QByteArrayList musics;
+        // Gathered in the order of the search, then sorted all at once.
+        m_found.clear();
         FileSearch search(path + "*.wav", SearchFilter::FilesOnly);
         SearchEntry entry;
         while (search.next(entry))
-            musics << Library::musicName(entry.name);
-        Liste->AddAll(musics);
+            m_found.append(Library::musicNameIn(entry.name));
+        Toolkit::TStringList listed;
+        listed.AddAll(m_found);
+        std::swap(*Liste, listed);
+        emptyListe.dismiss();
     }
-    for (int i = 0; i < Liste->Count(); ++i)
-        Add(Liste->Strings(i), Liste->Keys(i));
+    AddAll(*Liste);
 }
 
 void TFichiers::TFichierClick(QObject *)

@@ -3,6 +3,7 @@
 
 #include "toolkit/edit.h"
 #include "toolkit/listbox.h"
+#include "toolkit/stringlist.h"
 
 // The music list: one row per music of the folder shown. Picking a row hands the music's name
 // to Edit_nom.
@@ -18,4 +19,9 @@ public:
     // Lists the musics of the folder path (cut back to its last "/"), with nothing selected.
     void Affiche(QByteArray path);
     void TFichierClick(QObject *sender);
+
+private:
+    // The music names of the folder being listed, in the order found; kept from one listing to
+    // the next with the room it took.
+    Toolkit::TextBuffer m_found;
 };

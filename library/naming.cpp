@@ -10,10 +10,15 @@ constexpr qsizetype MaxVariantLength = 1000;
 
 QByteArray musicName(const QByteArray &fileName)
 {
+    return musicNameIn(fileName).toByteArray();
+}
+
+QByteArrayView musicNameIn(QByteArrayView fileName)
+{
     const qsizetype underscore = fileName.indexOf('_');
     if (underscore >= 0)
-        return fileName.left(underscore);
-    return fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
+        return fileName.first(underscore);
+    return fileName.first(qMax<qsizetype>(0, fileName.size() - 4));
 }
 
 QByteArray variantText(const QByteArray &fileName)

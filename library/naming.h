@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace Library {
 
@@ -9,6 +10,8 @@ namespace Library {
 // whole name less its four-character extension. A name that begins with "_" gives the empty
 // music name.
 QByteArray musicName(const QByteArray &fileName);
+// The same, as a part of the name it is given.
+QByteArrayView musicNameIn(QByteArrayView fileName);
 
 // The variant a file of a music stands for: at most 1000 characters after the first "_", cut
 // before the first ".wav" (exact, letter case included); empty when that part holds no ".wav",

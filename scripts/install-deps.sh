@@ -55,6 +55,8 @@ packages+=(qt6-translations-l10n)
 if [[ -n $test || -n $bench ]]; then
     packages+=(qt6-multimedia-dev libqt6multimedia6)
 fi
+# The collation's sort keys from ICU itself, the library that Qt's collator is built on.
+packages+=(libicu-dev)
 if [[ -n $test ]]; then
     packages+=(
         pulseaudio pulseaudio-utils

@@ -43,19 +43,31 @@ bool matchFrom(const QByteArray &pattern, qsizetype p, const QByteArray &name, q
 
 } // namespace
 
-bool FileSearch::matches(const QByteArray &pattern, const QByteArray &name)
+FileSearch::Pattern::Pattern(const QByteArray &pattern)
+    : text(pattern)
+    , everything(pattern == "*.*")
 {
-    if (pattern == "*.*")
-        return true;
-    qsizetype foldFrom = pattern.lastIndexOf('.');
+    foldFrom = pattern.lastIndexOf('.');
     if (foldFrom < 0 || pattern.indexOf('*', foldFrom) >= 0)
         foldFrom = pattern.size();
+    tailOnly = pattern.startsWith('*') && pattern.indexOf('*', 1) < 0;
+}
+
+bool FileSearch::Pattern::matches(const QByteArray &name) const
+{
+    if (everything)
+        return true;
     // "*" then a tail without another "*", as in "*.wav": only the name's end can match.
-    if (pattern.startsWith('*') && pattern.indexOf('*', 1) < 0) {
-        const qsizetype tail = pattern.size() - 1;
-        return name.size() >= tail && matchFrom(pattern, 1, name, name.size() - tail, foldFrom);
+    if (tailOnly) {
+        const qsizetype tail = text.size() - 1;
+        return name.size() >= tail && matchFrom(text, 1, name, name.size() - tail, foldFrom);
     }
-    return matchFrom(pattern, 0, name, 0, foldFrom);
+    return matchFrom(text, 0, name, 0, foldFrom);
+}
+
+bool FileSearch::matches(const QByteArray &pattern, const QByteArray &name)
+{
+    return Pattern(pattern).matches(name);
 }
 
 FileSearch::FileSearch(const QByteArray &path, SearchFilter filter)
@@ -63,7 +75,7 @@ FileSearch::FileSearch(const QByteArray &path, SearchFilter filter)
 {
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash >= 0 ? path.left(slash + 1) : QByteArray("./");
-    m_pattern = path.mid(slash + 1);
+    m_pattern = Pattern(path.mid(slash + 1));
     m_dir = ::opendir(folder.constData());
 }
 
@@ -81,7 +93,7 @@ bool FileSearch::next(SearchEntry &entry)
         // Looked at in place; copied only once admitted.
         const QByteArray name =
             QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
-        if (!matches(m_pattern, name))
+        if (!m_pattern.matches(name))
             continue;
         if (m_filter != SearchFilter::Everything && name.startsWith('.'))
             continue;
@@ -99,8 +111,9 @@ bool FileSearch::next(SearchEntry &entry)
             continue;
         if (m_filter == SearchFilter::FilesOnly && !regular)
             continue;
-        entry.name.resize(0); // keeps the buffer of the previous entry when nobody shares it
-        entry.name.append(name);
+        // Keeps the buffer of the previous entry when nobody shares it.
+        entry.name.resize(name.size());
+        std::memcpy(entry.name.data(), name.constData(), size_t(name.size()));
         entry.isFolder = folder;
         return true;
     }

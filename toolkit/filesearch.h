@@ -42,8 +42,19 @@ public:
     static bool matches(const QByteArray &pattern, const QByteArray &name);
 
 private:
+    // A pattern read once, for the many names it is matched against.
+    struct Pattern
+    {
+        Pattern() = default;
+        explicit Pattern(const QByteArray &pattern);
+        bool matches(const QByteArray &name) const;
+        QByteArray text;
+        bool everything = false; // "*.*"
+        bool tailOnly = false; // "*" then a tail without another "*"
+        qsizetype foldFrom = 0; // where letter case stops counting
+    };
     DIR *m_dir = nullptr;
-    QByteArray m_pattern;
+    Pattern m_pattern;
     SearchFilter m_filter;
 };
 

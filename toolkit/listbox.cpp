@@ -3,6 +3,7 @@
 
 #include "error.h"
 #include "keyboardfocus.h"
+#include "stringlist.h"
 #include "text.h"
 
 #include <QContextMenuEvent>
@@ -98,6 +99,43 @@ void TListBox::setDescription(int index, const QString &description)
 void TListBox::Add(const QByteArray &text, const CollationKey &key)
 {
     place(new Item(text, key));
+}
+
+void TListBox::AddAll(const TStringList &list)
+{
+    const int n = list.Count();
+    if (n == 0)
+        return;
+    // A string list holds no two equal texts and keeps them in order: when the first comes
+    // after every row, so does each one after it, and Add() would put each at the end.
+    if (m_sorted && count() > 0 && compareItem(item(count() - 1), list.Keys(0)) > 0) {
+        for (int i = 0; i < n; ++i)
+            Add(list.Strings(i), list.Keys(i));
+        return;
+    }
+    // Rows go in a run at a time, each run told to the view once, as Qt's own items: their
+    // bytes are their text's UTF-8, which Items() gives back. A text whose bytes are not its
+    // UTF-8 (an old Latin-1 name) goes in as a row of this list box's own kind, which keeps them.
+    if (list.AllUtf8()) {
+        insertItems(count(), list.ShownTexts());
+        return;
+    }
+    QStringList run;
+    run.reserve(n);
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            insertItems(count(), run);
+        run.clear();
+    };
+    for (int i = 0; i < n; ++i) {
+        if (list.IsUtf8(i)) {
+            run.append(list.Shown(i));
+            continue;
+        }
+        flush();
+        insertItem(count(), new Item(list.Strings(i), list.Keys(i)));
+    }
+    flush();
 }
 
 void TListBox::place(QListWidgetItem *added)

@@ -10,6 +10,8 @@
 
 namespace Toolkit {
 
+class TStringList;
+
 // A single-selection list box of byte-string items.
 // - Click comes only when the user's mouse or keyboard changes the selected row; selecting by
 //   program, clearing or filling raises nothing.
@@ -36,6 +38,10 @@ public:
     void setDescription(int index, const QString &description);
     // The same, for a caller that holds the text's key already (a TStringList's).
     void Add(const QByteArray &text, const CollationKey &key);
+    // Every text of a string list in its order, as Add(text, key) one after the other would add
+    // them; where they all come after the rows there already (into an empty list, say), without
+    // comparing each one with those.
+    void AddAll(const TStringList &list);
     int Count() const { return count(); }
     // Raises a ListIndexError outside 0..Count()-1.
     QByteArray Items(int index) const;

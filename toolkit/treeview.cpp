@@ -89,38 +89,39 @@ TTreeNode *TTreeView::AddChild(TTreeNode *parent, const QByteArray &text)
     // Appended after every node with the same parent, it is the first of its text only when
     // no other comes before it. A node added below one that is not in this tree is not in the
     // walk either.
-    if (m_childrenKnown && node->treeWidget() == this)
-        indexChild(node);
+    if (node->treeWidget() == this) {
+        const auto known = m_children.find(parent);
+        if (known != m_children.end() && !known->contains(text))
+            known->insert(text, node);
+    }
     return node;
 }
 
 TTreeNode *TTreeView::FindChild(TTreeNode *parent, const QByteArray &text) const
 {
-    if (!m_childrenKnown)
-        indexAll();
-    return m_children.value(ChildKey{parent, text}, nullptr);
+    // A node without children has none of that name: the folders a reading finds for the first
+    // time are added without a look-up each. Nor is a node out of this tree in its walk.
+    if (parent && (parent->childCount() == 0 || parent->treeWidget() != this))
+        return nullptr;
+    auto known = m_children.find(parent);
+    if (known == m_children.end()) {
+        // Its children in order: the first of each text stays.
+        const int n = parent ? parent->childCount() : topLevelItemCount();
+        QHash<QByteArray, TTreeNode *> children;
+        children.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            TTreeNode *child = parent ? parent->child(i) : topLevelItem(i);
+            if (!children.contains(Text(child)))
+                children.insert(Text(child), child);
+        }
+        known = m_children.insert(parent, std::move(children));
+    }
+    return known->value(text, nullptr);
 }
 
 void TTreeView::forgetChildren()
 {
     m_children.clear();
-    m_childrenKnown = false;
-}
-
-void TTreeView::indexChild(TTreeNode *node) const
-{
-    // The first one stays.
-    ChildKey key{node->parent(), Text(node)};
-    if (!m_children.contains(key))
-        m_children.insert(std::move(key), node);
-}
-
-void TTreeView::indexAll() const
-{
-    m_children.clear();
-    for (QTreeWidgetItemIterator it(const_cast<TTreeView *>(this)); *it; ++it)
-        indexChild(*it);
-    m_childrenKnown = true;
 }
 
 const QByteArray &TTreeView::Text(const TTreeNode *node)

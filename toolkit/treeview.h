@@ -45,26 +45,13 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    struct ChildKey
-    {
-        const TTreeNode *parent;
-        QByteArray text;
-        bool operator==(const ChildKey &other) const = default;
-        friend size_t qHash(const ChildKey &key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.parent, key.text);
-        }
-    };
     void forgetChildren();
-    void indexChild(TTreeNode *node) const;
-    void indexAll() const;
 
     int m_count = 0;
-    // The first node of each parent and text. Nodes that AddChild appends come last in that
-    // order, and are indexed as they come; any other change to the tree has it rebuilt from a
-    // walk at the next look-up.
-    mutable QHash<ChildKey, TTreeNode *> m_children;
-    mutable bool m_childrenKnown = true;
+    // For each parent looked up, the first of its children of each text. Nodes that AddChild
+    // appends come last among them, and are added as they come; any other change to the tree
+    // has them all read again from the parents' children at the next look-up.
+    mutable QHash<const TTreeNode *, QHash<QByteArray, TTreeNode *>> m_children;
     TTreeNode *m_adding = nullptr; // the node AddChild is inserting
 };
 

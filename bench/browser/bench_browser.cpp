@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times the browser's listings against a plain readdir + sort of the same folder, measured in
-// the same run, and prints each as a ratio (median of several runs).
+// Times the browser's listings against what no listing can skip, measured in the same run on the
+// same folder: reading it and sorting its names (byte for byte, or in the program's own order),
+// or, for an expansion, reading the node's folder and each of its sub-folders. Each figure is
+// printed as a ratio of medians of several runs.
 #include "browser/fichiers.h"
 #include "browser/repertoires.h"
 #include "library/liste.h"
@@ -22,7 +24,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,17 +36,53 @@ const int Runs = qEnvironmentVariableIntValue("VELMARO_BENCH_RUNS") > 0
     ? qEnvironmentVariableIntValue("VELMARO_BENCH_RUNS")
     : 9;
 
-Figure medianMs(const std::function<void()> &setUp, const std::function<void()> &work)
+// A figure with the samples it is the median of, in ms.
+struct Measured
 {
-    std::vector<double> times;
+    Figure figure;
+    std::vector<double> ms;
+};
+
+double timedMs(const std::function<void()> &setUp, const std::function<void()> &work)
+{
+    setUp();
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+Measured measure(const std::function<void()> &setUp, const std::function<void()> &work)
+{
+    Measured m;
+    for (int i = 0; i < Runs; ++i)
+        m.ms.push_back(timedMs(setUp, work));
+    m.figure = medianOf(m.ms, Runs);
+    return m;
+}
+
+// A figure and its reference measured in turn, one run of each after the other, so that a
+// machine whose load changes meanwhile weighs on both alike.
+std::pair<Measured, Measured> measureInTurn(const std::function<void()> &setUp,
+                                            const std::function<void()> &work,
+                                            const std::function<void()> &reference)
+{
+    Measured m, r;
     for (int i = 0; i < Runs; ++i) {
-        setUp();
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        m.ms.push_back(timedMs(setUp, work));
+        r.ms.push_back(timedMs([] {}, reference));
     }
-    return medianOf(times, Runs);
+    m.figure = medianOf(m.ms, Runs);
+    r.figure = medianOf(r.ms, Runs);
+    return {m, r};
+}
+
+void printSamples(const char *whose, const Measured &m, double scale, const char *unit)
+{
+    std::printf("%-52s %9s      %s, %s:", "", "", whose, unit);
+    for (double t : m.ms)
+        std::printf(" %.3f", t * scale);
+    std::printf("\n");
 }
 
 // The reference: every name of the folder, read and sorted byte for byte.
@@ -57,17 +97,22 @@ void readdirAndSort(const char *folder)
     std::sort(names.begin(), names.end());
 }
 
-// A second yardstick: the same names put in the program's own order, which no listing can skip.
+// A second yardstick: the same names put in the program's own order, with the sort the listings
+// use (one key per name, built and compared as theirs are), which no listing can skip.
 void readdirAndCollate(const char *folder)
 {
-    std::vector<std::pair<QCollatorSortKey, QByteArray>> names;
+    Toolkit::CollationSort order;
     DIR *dir = ::opendir(folder);
     while (dirent *e = dir ? ::readdir(dir) : nullptr)
-        names.emplace_back(Toolkit::Collation::sortKey(e->d_name), e->d_name);
+        order.add(QByteArrayView(e->d_name));
     if (dir)
         ::closedir(dir);
-    std::sort(names.begin(), names.end(),
-              [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    order.sort();
+    // The names in that order, as a listing hands them on.
+    std::vector<QByteArrayView> sorted;
+    sorted.reserve(size_t(order.size()));
+    for (qsizetype place = 0; place < order.size(); ++place)
+        sorted.push_back(order.bytesAt(place));
 }
 
 // A third yardstick, for an expansion: the folder read, and each of its sub-folders read, as
@@ -95,21 +140,37 @@ void touch(const QByteArray &path)
         ::close(fd);
 }
 
-// Prints a figure beside its reference, and its row of the performance table: aim either a
-// bound on the ratio, or (an instant answer to a click) on the time itself.
-void report(const char *what, Figure ms, Figure referenceMs, Aim aim, double bound)
+// Prints a figure beside its reference, and its row of the performance table, its aim a bound on
+// the ratio.
+void report(const char *what, const Measured &ms, const char *reference,
+            const Measured &referenceMs, double bound)
 {
-    std::printf("%-52s %9.2f ms   reference %7.2f ms   ratio %6.2f\n", what, ms.value,
-                referenceMs.value, ms.value / referenceMs.value);
+    std::printf("%-52s %9.2f ms   %s %.2f ms: ratio %.2f\n", what, ms.figure.value, reference,
+                referenceMs.figure.value, ms.figure.value / referenceMs.figure.value);
+    printSamples("samples", ms, 1, "ms");
+    printSamples("reference's", referenceMs, 1, "ms");
     const QByteArray figure = "browser: " + QByteArray(what);
-    tableRow(figure.constData(), ms, "ms", "readdir + sort, same folder", referenceMs, aim, bound);
+    tableRow(figure.constData(), ms.figure, "ms", reference, referenceMs.figure, Aim::RatioAtMost,
+             bound);
 }
+
+const char ByteSort[] = "readdir + sort, same folder";
+const char LocaleSort[] = "readdir + locale sort, same folder";
+const char TwoLevels[] = "readdir of it and of each sub-folder";
 
 // A figure divided by a count (time per file, say), resting on the same samples.
 Figure per(Figure f, double count)
 {
     f.value /= count;
     return f;
+}
+
+Measured per(Measured m, double count)
+{
+    m.figure = per(m.figure, count);
+    for (double &t : m.ms)
+        t /= count;
+    return m;
 }
 
 // Where a listing's time goes, in ms: the search with the music-name rule, then Liste (the
@@ -121,18 +182,24 @@ struct Shares
 
 Shares afficheShares(const QByteArray &path, Figure whole)
 {
+    Toolkit::TextBuffer musics;
     const auto names = [&] {
-        QByteArrayList musics;
+        musics.clear();
         Toolkit::FileSearch search(path + "*.wav", Toolkit::SearchFilter::FilesOnly);
         Toolkit::SearchEntry entry;
         while (search.next(entry))
-            musics << Library::musicName(entry.name);
-        return musics;
+            musics.append(Library::musicNameIn(entry.name));
     };
     Shares s{};
-    s.search = medianMs([] {}, [&] { names(); }).value;
-    const double withListe =
-        medianMs([] { Liste->Clear(); }, [&] { Liste->AddAll(names()); }).value;
+    s.search = measure([] {}, names).figure.value;
+    const double withListe = measure([] {},
+                                     [&] {
+                                         names();
+                                         Toolkit::TStringList listed;
+                                         listed.AddAll(musics);
+                                         std::swap(*Liste, listed);
+                                     })
+                                 .figure.value;
     s.liste = withListe - s.search;
     s.listBox = whole.value - withListe;
     return s;
@@ -145,13 +212,16 @@ void printShares(const Shares &s, double divisor, const char *unit)
 }
 
 // Time per item at a size against the time per item at a smaller one: flat means linear.
-void growthRow(const char *what, Figure perItemMs, Figure smallerPerItemMs)
+void growthRow(const char *what, const Measured &perItemMs, const Measured &smallerPerItemMs)
 {
-    std::printf("%-52s %9.3f us   reference %7.3f us   ratio %6.2f\n", what, perItemMs.value * 1000,
-                smallerPerItemMs.value * 1000, perItemMs.value / smallerPerItemMs.value);
+    const double ratio = perItemMs.figure.value / smallerPerItemMs.figure.value;
+    std::printf("%-52s %9.3f us   the smaller size %.3f us: ratio %.2f\n", what,
+                perItemMs.figure.value * 1000, smallerPerItemMs.figure.value * 1000, ratio);
+    printSamples("samples", perItemMs, 1000, "us");
+    printSamples("reference's", smallerPerItemMs, 1000, "us");
     const QByteArray figure = "browser: " + QByteArray(what);
-    tableRow(figure.constData(), per(perItemMs, 0.001), "us", "the smaller size, same run",
-             per(smallerPerItemMs, 0.001), Aim::RatioAtMost, 1.3);
+    tableRow(figure.constData(), per(perItemMs.figure, 0.001), "us", "the smaller size, same run",
+             per(smallerPerItemMs.figure, 0.001), Aim::RatioAtMost, 1.3);
 }
 
 // A root of n sub-folders, each holding one sub-folder of its own.
@@ -217,37 +287,44 @@ int main(int argc, char **argv)
         if (!runs("affiche"))
             break;
         const QByteArray path = QByteArray(folder) + '/';
-        const Figure ms = medianMs([] {}, [&] { list.Affiche(path); });
-        const Figure ref = medianMs([] {}, [&] { readdirAndSort(folder); });
+        const auto [ms, collated] =
+            measureInTurn([] {}, [&] { list.Affiche(path); }, [&] { readdirAndCollate(folder); });
+        const Measured ref = measure([] {}, [&] { readdirAndSort(folder); });
         const QByteArray what = "Affiche, 10,000 WAV files, "
             + QLocale(QLocale::English).toString(list.Count()).toLatin1() + " pieces";
-        report(what.constData(), ms, ref, Aim::RatioAtMost, 2.0);
-        const Figure collated = medianMs([] {}, [&] { readdirAndCollate(folder); });
-        std::printf("%-52s %9s      readdir + locale sort %.2f ms: ratio %.2f\n", "", "",
-                    collated.value, ms.value / collated.value);
-        printShares(afficheShares(path, ms), 1, "ms");
+        // With every file its own piece, the listing sorts every name the folder holds, as the
+        // locale's yardstick does; with five variants a piece it sorts a fifth of them.
+        if (list.Count() == 10000) {
+            report(what.constData(), ms, LocaleSort, collated, 1.3);
+            std::printf("%-52s %9s      %s %.2f ms: ratio %.2f\n", "", "", ByteSort,
+                        ref.figure.value, ms.figure.value / ref.figure.value);
+        } else {
+            report(what.constData(), ms, ByteSort, ref, 2.0);
+        }
+        printShares(afficheShares(path, ms.figure), 1, "ms");
     }
 
     if (runs("growth")) {
         // The same listing at three sizes: its time per file stays flat as the folder grows.
-        Figure perFile[3], readPerFile[3], collatePerFile[3];
-        const int sizes[3] = {1000, 10000, 100000};
-        for (int i = 0; i < 3; ++i) {
+        constexpr int Sizes = 3;
+        const int sizes[Sizes] = {1000, 10000, 100000};
+        Measured perFile[Sizes];
+        for (int i = 0; i < Sizes; ++i) {
             const QByteArray path = makeMusics(sizes[i]);
-            const Figure whole = medianMs([] {}, [&] { list.Affiche(path); });
-            perFile[i] = per(whole, sizes[i]);
+            perFile[i] = per(measure([] {}, [&] { list.Affiche(path); }), sizes[i]);
             list.Clear();
             // How the yardsticks themselves grow: the file system's reading is not flat.
-            readPerFile[i] =
-                per(medianMs([] {}, [&] { readdirAndSort(path.constData()); }), sizes[i]);
-            collatePerFile[i] =
-                per(medianMs([] {}, [&] { readdirAndCollate(path.constData()); }), sizes[i]);
+            const Measured read =
+                per(measure([] {}, [&] { readdirAndSort(path.constData()); }), sizes[i]);
+            const Measured collated =
+                per(measure([] {}, [&] { readdirAndCollate(path.constData()); }), sizes[i]);
             std::printf(
                 "%-52s %9.3f us   readdir + sort %.3f us, readdir + locale sort %.3f us\n",
                 ("Affiche per file, " + QByteArray::number(sizes[i]) + " files").constData(),
-                perFile[i].value * 1000, readPerFile[i].value * 1000,
-                collatePerFile[i].value * 1000);
-            printShares(afficheShares(path, whole), sizes[i] / 1000.0, "us");
+                perFile[i].figure.value * 1000, read.figure.value * 1000,
+                collated.figure.value * 1000);
+            printShares(afficheShares(path, per(perFile[i].figure, 1.0 / sizes[i])),
+                        sizes[i] / 1000.0, "us");
         }
         growthRow("Affiche: time per file, 10,000 against 1,000 files", perFile[1], perFile[0]);
         growthRow("Affiche: time per file, 100,000 against 1,000 files", perFile[2], perFile[0]);
@@ -257,9 +334,9 @@ int main(int argc, char **argv)
     const VariantListControls controls{[] {}, [&] { rows = 0; },
                                        [&](const QByteArray &) { ++rows; }};
     if (runs("variants")) {
-        const Figure ms = medianMs([] {}, [&] { Liste_vitesses("Valse/", "Valse", controls); });
-        const Figure ref = medianMs([] {}, [] { readdirAndSort("Valse"); });
-        report("Liste_vitesses, 1,001 variants", ms, ref, Aim::RatioAtMost, 3.0);
+        const Measured ms = measure([] {}, [&] { Liste_vitesses("Valse/", "Valse", controls); });
+        const Measured ref = measure([] {}, [] { readdirAndSort("Valse"); });
+        report("Liste_vitesses, 1,001 variants", ms, ByteSort, ref, 3.0);
     }
 
     if (runs("tree")) {
@@ -267,7 +344,7 @@ int main(int argc, char **argv)
         // Initialise, each against the reference of the same folder.
         struct Figures
         {
-            Figure expand, initialise, reference, twoLevels;
+            Measured expand, initialise, reference, twoLevels;
         };
         const auto treeFigures = [](const char *rootName) {
             TRepertoires *tree = nullptr;
@@ -278,9 +355,10 @@ int main(int argc, char **argv)
                 tree->Initialise(rootName);
                 root = tree->Item(0);
             };
-            Figures f{};
-            f.expand = medianMs(setUp, [&] { tree->Expand(root); });
-            f.initialise = medianMs(
+            Figures f;
+            std::tie(f.expand, f.twoLevels) = measureInTurn(
+                setUp, [&] { tree->Expand(root); }, [&] { readdirTwoLevels(rootName); });
+            f.initialise = measure(
                 [&] {
                     delete tree;
                     tree = nullptr;
@@ -289,21 +367,15 @@ int main(int argc, char **argv)
                     tree = new TRepertoires(nullptr);
                     tree->Initialise(rootName);
                 });
-            f.reference = medianMs([] {}, [&] { readdirAndSort(rootName); });
-            f.twoLevels = medianMs([] {}, [&] { readdirTwoLevels(rootName); });
+            f.reference = measure([] {}, [&] { readdirAndSort(rootName); });
             delete tree;
             return f;
         };
-        const auto floorLine = [](Figure ms, Figure twoLevelsMs) {
-            std::printf("%-52s %9s      readdir of it and of each sub-folder %.2f ms: ratio %.2f\n",
-                        "", "", twoLevelsMs.value, ms.value / twoLevelsMs.value);
-        };
         const Figures grand = treeFigures("Grand");
-        report("expanding a node of 2,000 sub-folders", grand.expand, grand.reference,
-               Aim::RatioAtMost, 5.0);
-        floorLine(grand.expand, grand.twoLevels);
-        report("Initialise of that root (start-up)", grand.initialise, grand.reference,
-               Aim::RatioAtMost, 5.0);
+        report("expanding a node of 2,000 sub-folders", grand.expand, TwoLevels, grand.twoLevels,
+               1.3);
+        report("Initialise of that root (start-up)", grand.initialise, ByteSort, grand.reference,
+               5.0);
 
         // A teacher's archive by date: 2,000 and then 20,000 sub-folders, each with one of its
         // own. Linear work costs the same per folder at both sizes.
@@ -311,10 +383,9 @@ int main(int argc, char **argv)
         makeArchive("Archive20000", 20000);
         const Figures small = treeFigures("Archive2000");
         const Figures large = treeFigures("Archive20000");
-        report("expanding a node of 20,000 sub-folders, each with one", large.expand,
-               large.reference, Aim::RatioAtMost, 5.0);
-        floorLine(large.expand, large.twoLevels);
-        report("Initialise of that root", large.initialise, large.reference, Aim::RatioAtMost, 5.0);
+        report("expanding a node of 20,000 sub-folders, each with one", large.expand, TwoLevels,
+               large.twoLevels, 1.3);
+        report("Initialise of that root", large.initialise, ByteSort, large.reference, 5.0);
         growthRow("expanding: time per sub-folder, 20,000 against 2,000", per(large.expand, 20000),
                   per(small.expand, 2000));
         growthRow("Initialise: time per sub-folder, 20,000 against 2,000",

@@ -123,6 +123,10 @@ private Q_SLOTS:
     void sortedListBox();
     void affiche_data() { seeds(); }
     void affiche();
+    void collationSort_data() { seeds(); }
+    void collationSort();
+    void listBoxAllAtOnce_data() { seeds(); }
+    void listBoxAllAtOnce();
 };
 
 void tst_ListingOrder::keysCompareAsTheTexts()
@@ -216,6 +220,51 @@ void tst_ListingOrder::affiche()
     list->Affiche("Dossier/");
     QCOMPARE(items(*list), expected);
     QCOMPARE(list->ItemIndex(), -1);
+}
+
+// The sort of many texts at once puts them where one by one the plain comparison does, equal
+// ones in the order they came.
+void tst_ListingOrder::collationSort()
+{
+    QFETCH(quint32, seed);
+    const QByteArrayList names = randomNames(seed, 300);
+    Toolkit::CollationSort order;
+    for (const QByteArray &name : names)
+        order.add(name);
+    order.sort();
+    QByteArrayList expected;
+    for (const QByteArray &name : names)
+        expected.insert(placeOf(expected, name), name);
+    QByteArrayList got;
+    for (qsizetype place = 0; place < order.size(); ++place) {
+        got << names.at(order.at(place));
+        QCOMPARE(order.sameAsPrevious(place),
+                 place > 0 && Collation::compare(got.at(place - 1), got.at(place)) == 0);
+    }
+    QCOMPARE(got, expected);
+}
+
+// A string list handed to a list box at once gives the rows that adding its texts one by one
+// gives, into an empty list box and into one that holds rows already.
+void tst_ListingOrder::listBoxAllAtOnce()
+{
+    QFETCH(quint32, seed);
+    const QByteArrayList names = randomNames(seed, 200);
+    for (qsizetype before : {0, 1, 50}) {
+        Toolkit::TStringList texts;
+        texts.AddAll(names.mid(before));
+        Toolkit::TListBox atOnce, oneByOne;
+        atOnce.setSorted(true);
+        oneByOne.setSorted(true);
+        for (const QByteArray &name : names.mid(0, before)) {
+            atOnce.Add(name);
+            oneByOne.Add(name);
+        }
+        atOnce.AddAll(texts);
+        for (int i = 0; i < texts.Count(); ++i)
+            oneByOne.Add(texts.Strings(i));
+        QCOMPARE(items(atOnce), items(oneByOne));
+    }
 }
 
 QTEST_MAIN(tst_ListingOrder)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/error.h"
 #include "toolkit/listbox.h"
+#include "toolkit/stringlist.h"
+#include "toolkit/text.h"
 
 #include "listrows.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using Toolkit::TListBox;
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void sortedInsertion_data();
     void sortedInsertion();
     void itemsAreBytes();
+    void addAll_data();
+    void addAll();
     void keyboardPresses_data();
     void keyboardPresses();
     void keyboardPlaceKeptAndGiven();
@@ -262,6 +267,67 @@ void tst_ListBox::itemsAreBytes()
     QCOMPARE(list.item(0)->text(), QStringLiteral("été"));
     QVERIFY_THROWS_EXCEPTION(Toolkit::ListIndexError, list.Items(1));
     QVERIFY_THROWS_EXCEPTION(Toolkit::ListIndexError, list.Items(list.ItemIndex()));
+}
+
+void tst_ListBox::addAll_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<QByteArrayList>("added");
+    QTest::addColumn<QByteArrayList>("expected");
+    QTest::addColumn<int>("later"); // where a row "bb" added afterwards goes
+
+    // What a string list holds, in its order: Add() one after the other would give the same.
+    QTest::newRow("into an empty list") << true << QByteArrayList{} << QByteArrayList{"c", "a", "B"}
+                                        << QByteArrayList{"a", "B", "c"} << 2;
+    QTest::newRow("after the rows there")
+        << true << QByteArrayList{"a", "b"} << QByteArrayList{"d", "c"}
+        << QByteArrayList{"a", "b", "c", "d"} << 2;
+    QTest::newRow("a text equal to the last row goes after it")
+        << true << QByteArrayList{"a", "b"} << QByteArrayList{"B", "c"}
+        << QByteArrayList{"a", "b", "B", "c"} << 3;
+    QTest::newRow("among the rows there")
+        << true << QByteArrayList{"b", "d"} << QByteArrayList{"e", "c", "a"}
+        << QByteArrayList{"a", "b", "c", "d", "e"} << 2;
+    QTest::newRow("names that are not UTF-8 among others") << true << QByteArrayList{}
+                                                           << QByteArrayList{"\xE9t\xE9", "ami",
+                                                                             "\xC3\xA9"
+                                                                             "cole",
+                                                                             "z\xE8le"}
+                                                           << QByteArrayList{"ami",
+                                                                             "\xC3\xA9"
+                                                                             "cole",
+                                                                             "\xE9t\xE9", "z\xE8le"}
+                                                           << 1;
+    QTest::newRow("unsorted: after the rows there")
+        << false << QByteArrayList{"d", "b"} << QByteArrayList{"c", "a"}
+        << QByteArrayList{"d", "b", "a", "c"} << 4;
+}
+
+void tst_ListBox::addAll()
+{
+    QFETCH(bool, sorted);
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArrayList, added);
+    QFETCH(QByteArrayList, expected);
+    QFETCH(int, later);
+    m_list->Clear();
+    m_list->setSorted(sorted);
+    for (const QByteArray &text : before)
+        m_list->Add(text);
+    Toolkit::TStringList texts;
+    texts.AddAll(added);
+    QSignalSpy clicks(m_list, &TListBox::Click);
+
+    m_list->AddAll(texts);
+    QCOMPARE(rows(*m_list), expected);
+    for (int i = 0; i < m_list->Count(); ++i)
+        QCOMPARE(m_list->item(i)->text(), Toolkit::decodeText(expected.at(i)));
+    QCOMPARE(m_list->ItemIndex(), -1);
+    QCOMPARE(clicks.count(), 0);
+
+    m_list->Add("bb");
+    QCOMPARE(m_list->Items(later), QByteArray("bb"));
 }
 
 // Return and Space press the keyboard's row as a click would; the Menu key and Shift+F10 ask for
