@@ -6,13 +6,62 @@
 #include <toolkit/label.h>
 #include <toolkit/listbox.h>
 
+#include <QAccessibleWidget>
 #include <QEvent>
 
 #include <cmath>
 
 namespace {
 // A beat nearer than this is set on a timer: it would otherwise wait for a tick.
-constexpr int AheadMs = 2 * Unit1::TickInterval;
+constexpr int AheadMs = 200; // two of the window's ticks
+const QString CounterName = QStringLiteral("Label_Compte");
+
+// The counter as a screen reader finds it: named "Compte" for good, its count readable as
+// its text when asked, and nothing told when it changes.
+class CounterAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit CounterAccessible(QWidget *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(int start, int end) const override { return shown().mid(start, end - start); }
+    int characterCount() const override { return int(shown().size()); }
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        return {};
+    }
+
+private:
+    QString shown() const { return static_cast<const QLabel *>(widget())->text(); }
+};
+
+QAccessibleInterface *counterAccessible(const QString &, QObject *object)
+{
+    if (object && object->isWidgetType() && object->objectName() == CounterName)
+        return new CounterAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 CountDisplay::CountDisplay(TForm1 &form, const BeatWatch &beats)
@@ -21,7 +70,12 @@ CountDisplay::CountDisplay(TForm1 &form, const BeatWatch &beats)
     , m_beats(beats)
     , m_label(new Toolkit::TLabel(&form))
 {
-    m_label->setObjectName(QStringLiteral("Label_Compte"));
+    static const bool factory = [] {
+        QAccessible::installFactory(counterAccessible);
+        return true;
+    }();
+    Q_UNUSED(factory);
+    m_label->setObjectName(CounterName);
     m_label->setAccessibleName(TForm1::tr("Compte"));
     m_label->setAccessibleDescription(TForm1::tr("Le compte de la phrase, de 1 à 8"));
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -104,6 +158,7 @@ void CountDisplay::show(qsizetype beat)
         : QString();
     if (text.isEmpty()) {
         m_label->hide();
+        m_label->setCaption(QString());
         return;
     }
     if (m_label->Caption() != text) {
@@ -124,6 +179,7 @@ void CountDisplay::hide()
     m_armed = -1;
     m_waitingAt = -1;
     m_label->hide();
+    m_label->setCaption(QString());
 }
 
 bool CountDisplay::eventFilter(QObject *watched, QEvent *event)

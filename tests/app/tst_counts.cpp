@@ -11,6 +11,7 @@
 
 #include <toolkit/listbox.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -200,6 +201,11 @@ private Q_SLOTS:
             f.tick(positions[i] - at);
             at = positions[i];
             QCOMPARE(count->isVisible() ? count->text() : QString(), shown[i]);
+            // A screen reader asked reads it; its name stays.
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(count);
+            QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Compte"));
+            QCOMPARE(read->textInterface()->text(0, read->textInterface()->characterCount()),
+                     shown[i]);
         }
         QCOMPARE(count->accessibleName(), QStringLiteral("Compte"));
         w.FormClick(nullptr);

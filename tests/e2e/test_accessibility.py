@@ -72,6 +72,11 @@ CONTROLS = [
     Control("Label_Programme", "label", exactly(""), described=True, showing=False),
     # The live tempo; hidden while it is the variant's own.
     Control("Label_Tempo", "label", exactly(""), described=True, showing=False),
+    # The count of the phrase, while a piece with a beat grid plays; its name never changes.
+    Control("Label_Compte", "label", exactly("Compte"), described=True, showing=False),
+    # A line about the beats (none found in this tiny music), shown for a few seconds.
+    Control("Label_Avis_Temps", "label", exactly("Avis sur les temps"), showing=True),
+    Control("Label_Avis_Temps", "label", exactly("Avis sur les temps"), showing=False),
     # Says each new standby item of a plan; hidden until a plan is opened.
     Control("AnnoncePlan", "notification", exactly(""), showing=False),
     # Says when a play starts and ends; hidden until the first play.
