@@ -7,6 +7,7 @@
 #include "countsnotice.h"
 #include "gridmenu.h"
 #include "phrasekeys.h"
+#include <app/variants/importer.h>
 #include <app/window/unit1.h>
 
 void addCounts(TForm1 &form, CaptionController &captions)
@@ -18,4 +19,7 @@ void addCounts(TForm1 &form, CaptionController &captions)
     new CountedStart(form, *beats, *display, *notice);
     new PhraseKeys(form, *beats);
     addGridMenu(form, *beats, captions, *notice);
+    // A music imported has its beats found at once, in the background.
+    if (auto *importer = form.findChild<Importer *>())
+        QObject::connect(importer, &Importer::imported, beats, &BeatWatch::analyseAlso);
 }

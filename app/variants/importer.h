@@ -38,6 +38,7 @@ public:
 
 Q_SIGNALS:
     void done(); // every file of the last import handled, messages shown
+    void imported(const QByteArray &wav); // a WAV file the import put in place
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,6 +51,7 @@ private:
     Toolkit::TEdit *m_folderEdit;
     QWidget *m_window;
     QByteArray m_folder;
+    QByteArrayList m_targets; // the WAV file each job of the batch makes
     std::unique_ptr<Render::Batch> m_batch;
     QProgressDialog *m_progress = nullptr;
     QStringList m_messages;

@@ -4,6 +4,7 @@
 #include "playfixture.h"
 
 #include <app/counts/beatwatch.h>
+#include <app/variants/importer.h>
 #include <app/window/listmenu.h>
 #include <beats/beatfile.h>
 #include <beats/beattext.h>
@@ -131,6 +132,24 @@ private Q_SLOTS:
         QCOMPARE(watch(w).grid().size(), lookup.grid.size());
         for (qsizetype i = 0; i < lookup.grid.size(); ++i)
             QVERIFY(qAbs(watch(w).grid().beats()[i].time - lookup.grid.beats()[i].time) <= 0.0005);
+    }
+
+    // An imported music has its beats found at once, written beside it.
+    void foundOnImport()
+    {
+        PlayFixture f({"Danse/Rock.wav", "Sources/"}, 100);
+        TForm1 &w = *f.form;
+        writeDrums("Sources/Swing.wav");
+        w.Edit_repertoire->setText("Danse/");
+        auto *importer = w.findChild<Importer *>();
+        QVERIFY(importer);
+        QSignalSpy done(importer, &Importer::done);
+        importer->import({"Sources/Swing.wav"});
+        QVERIFY(done.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists("Danse/Swing.beats"), 60000);
+        const Beats::BeatLookup lookup = Beats::lookUpBeats("Danse/Swing.wav");
+        QCOMPARE(lookup.status, Beats::BeatLookup::Current);
+        QVERIFY(qAbs(lookup.grid.tempo() - 120) < 2.4);
     }
 
     // A beat file the teacher made that cannot be used is left as it is, byte for byte, with one
