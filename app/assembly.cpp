@@ -4,6 +4,7 @@
 #include <app/access/announcements.h>
 #include <app/access/keyboardaccess.h>
 #include <app/captions/captioncontroller.h>
+#include <app/counts/counts.h>
 #include <app/lessonplan/planmenus.h>
 #include <app/lessonplan/planrun.h>
 #include <app/phoneremote/phoneremote.h>
@@ -25,6 +26,7 @@ WindowParts assembleWindow(TForm1 &form)
     auto *spoken = new PlaybackAnnouncements(form, parts.captions);
     addKeyboardAccess(form, *spoken, parts.captions);
     addTempoControls(form, *spoken);
+    addCounts(form, *parts.captions);
     parts.plan = new PlanRun(form);
     addPlanMenus(form, *parts.plan);
     return parts;

@@ -18,11 +18,19 @@ QByteArray cueName(const QByteArray &wav)
     return wav.left(qMax<qsizetype>(0, wav.size() - 4)) + ".txt";
 }
 
+// The beat file beside it: NAME.beats.
+QByteArray beatName(const QByteArray &wav)
+{
+    return wav.left(qMax<qsizetype>(0, wav.size() - 4)) + ".beats";
+}
+
 void renameWithCue(const QByteArray &from, const QByteArray &to)
 {
-    // Each rename goes ahead whatever became of the other: a variant often has no cue file.
+    // Each rename goes ahead whatever became of the others: a variant often has no cue file,
+    // nor a beat file yet.
     Toolkit::renameNoReplace(from, to);
     Toolkit::renameNoReplace(cueName(from), cueName(to));
+    Toolkit::renameNoReplace(beatName(from), beatName(to));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tempo.h"
 #include "wavwriter.h"
 
+#include <beats/beatcarry.h>
 #include <toolkit/atomicfile.h>
 #include <toolkit/temporaries.h>
 
@@ -352,6 +353,9 @@ Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, in
     CueCarry cue;
     if (Failure f = cue.prepare(sourcePath, target, percent); !f.ok())
         return f;
+    // The beat file comes along when it can; without it the variant's beats are found again.
+    Beats::BeatCarry beats;
+    beats.prepare(sourcePath, target, percent);
     WavWriter wav(target, wavFormatFor(source.info()), source.info().samplerate,
                   source.info().channels);
     if (Failure f = stretchInto(source, measured.frames, percent, wav, target, cancel, progress);
@@ -361,8 +365,10 @@ Failure renderVariant(const QByteArray &sourcePath, const QByteArray &target, in
     // lost its captions.
     if (Failure f = cue.place(); !f.ok())
         return f;
+    beats.place();
     if (Failure f = wav.place(); !f.ok()) {
         cue.undo();
+        beats.undo();
         return f;
     }
     return {};

@@ -92,13 +92,25 @@ void Importer::import(const QByteArrayList &files)
                 },
                 Qt::QueuedConnection);
         },
-        [this](int, const Render::Failure &f) {
+        [this](int job, const Render::Failure &f) {
             const QString message = f.ok() ? QString() : Render::frenchMessage(f);
             QMetaObject::invokeMethod(
-                this, [this, message] { finished(message); }, Qt::QueuedConnection);
+                this,
+                [this, message, job, ok = f.ok()] {
+                    if (ok)
+                        Q_EMIT imported(m_targets.value(job));
+                    finished(message);
+                },
+                Qt::QueuedConnection);
         });
-    for (const QByteArray &file : files)
-        m_batch->addImport(file, Render::importTarget(file, m_folder));
+    m_targets.clear();
+    for (const QByteArray &file : files) {
+        const QByteArray target = Render::importTarget(file, m_folder);
+        const int job = m_batch->addImport(file, target);
+        if (job >= m_targets.size())
+            m_targets.resize(job + 1);
+        m_targets[job] = target;
+    }
 
     m_progress = new QProgressDialog(QStringLiteral("Importation…"), QStringLiteral("Annuler"), 0,
                                      ProgressSteps, m_window);

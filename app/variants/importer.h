@@ -39,6 +39,7 @@ public:
 
 Q_SIGNALS:
     void done(); // every file of the last import handled, messages shown
+    void imported(const QByteArray &wav); // a WAV file the import put in place
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +52,7 @@ private:
     Toolkit::TEdit *m_folderEdit;
     QWidget *m_window;
     QByteArray m_folder;
+    QByteArrayList m_targets; // the WAV file each job of the batch makes
     std::unique_ptr<Render::Batch> m_batch;
     // The dialog deletes itself when it is closed (by the import's end or by the user).
     QPointer<QProgressDialog> m_progress;

@@ -4,19 +4,19 @@
 #include "windowstate.h"
 
 #include <audio/audiooutput.h>
+#include <audio/mediaplayer.h>
 #include <toolkit/form.h>
 
 #include <QByteArray>
 
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 class ListMenu;
 class QPushButton;
 class QTimer;
-namespace Audio {
-class TMediaPlayer;
-}
 class TRepertoires;
 class TFichiers;
 
@@ -127,6 +127,12 @@ public:
     // keyboard's ways ask of it. The handlers of the controls are made of the same.
     // Plays the chosen variant from the start point; nothing while it plays or with no music.
     void start();
+    // The options of a play with a sound before the music (a count-in), made for the format of
+    // the open file's stream once it is open; none to play nothing after all.
+    using LeadIn = std::function<std::optional<Audio::PlayOptions>(const Audio::StreamFormat &)>;
+    // As start(), with the play's options from leadIn; when it gives none the file is closed
+    // again and nothing plays. Whether a play began.
+    bool startCounted(const LeadIn &leadIn);
     // Ends the play as a click during it does; nothing while nothing plays.
     void stop();
     // Chooses the variant of that row of the variant list, as a press on the row does (the
@@ -196,7 +202,8 @@ private:
     void bindEvents();
     void layOutIfResized();
     void listVariants();
-    void startPlaying();
+    // With leadIn, the play's options come from it (startCounted). Whether a play began.
+    bool startPlaying(const LeadIn &leadIn = {});
     void stopPlaying();
     // The tick found the play lost by the audio output (audio/playloss.h).
     void endLostPlay();

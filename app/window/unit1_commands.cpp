@@ -51,6 +51,11 @@ void TForm1::start()
         startPlaying();
 }
 
+bool TForm1::startCounted(const LeadIn &leadIn)
+{
+    return !Joue && startPlaying(leadIn);
+}
+
 void TForm1::stop()
 {
     if (Joue)

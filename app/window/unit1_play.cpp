@@ -72,16 +72,24 @@ void TForm1::RemoteClick(QObject *sender)
         FormClick(sender);
 }
 
-void TForm1::startPlaying()
+bool TForm1::startPlaying(const LeadIn &leadIn)
 {
     if (Musique.isEmpty())
-        return;
+        return false;
     const QByteArray base = Library::fileBase(Repertoire, Musique, Vitesse);
     MediaPlayer->setFileName(base + ".wav");
     Charge_textes(base + ".txt");
     MediaPlayer->Open();
     MediaPlayer->setPosition(startPosition());
-    MediaPlayer->Play();
+    if (!leadIn) {
+        MediaPlayer->Play();
+    } else if (const std::optional<Audio::PlayOptions> options =
+                   leadIn(MediaPlayer->streamFormat())) {
+        MediaPlayer->Play(*options);
+    } else {
+        MediaPlayer->Close();
+        return false;
+    }
     Joue = 1;
     Q_EMIT PlayStarted();
     ProgressBar->setMax(MediaPlayer->Length());
@@ -98,6 +106,7 @@ void TForm1::startPlaying()
                            + Toolkit::decodeText(Repertoire + Musique + ' ' + Vitesse));
     Label_Joue->show();
     Q_EMIT Changed();
+    return true;
 }
 
 void TForm1::showStopped()

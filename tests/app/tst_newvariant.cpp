@@ -27,6 +27,15 @@ using namespace Unit1;
 
 namespace {
 
+// The files of the tree but the beat files (and their temporaries), which the window writes in the
+// background for each piece chosen.
+QByteArrayList musicFiles(const TreeFixture &tree)
+{
+    QByteArrayList files = tree.files();
+    files.removeIf([](const QByteArray &f) { return f.contains(".beats"); });
+    return files;
+}
+
 void press(Toolkit::TListBox *list, int row, Qt::MouseButton button)
 {
     const QPoint at = list->visualItemRect(list->item(row)).center();
@@ -139,7 +148,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->create, Qt::LeftButton);
         QCOMPARE(dialog->message->text(), message);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(m_window.tree->files(),
+        QCOMPARE(musicFiles(*m_window.tree),
                  QByteArrayList({"Valses/Valse_100.wav", "Valses/Valse_90.wav"}));
     }
 
@@ -186,7 +195,7 @@ private Q_SLOTS:
                  QStringLiteral("Les textes « Valses/Valse_90.txt » ne sont pas un fichier "
                                 "ordinaire : la variante n'a pas été faite."));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(m_window.tree->files(),
+        QCOMPARE(musicFiles(*m_window.tree),
                  QByteArrayList({"Valses/Valse_100.wav", "Valses/Valse_90.wav"}));
         QCOMPARE(rows(*form.ListBoxVitesse), QByteArrayList({"100", "90"}));
 
@@ -209,7 +218,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->create, Qt::LeftButton);
         QTest::mouseClick(dialog->cancel, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 60000);
-        QCOMPARE(m_window.tree->files(),
+        QCOMPARE(musicFiles(*m_window.tree),
                  QByteArrayList({"Valses/Valse_100.wav", "Valses/Valse_90.wav"}));
         QCOMPARE(rows(*form.ListBoxVitesse), QByteArrayList({"100", "90"}));
         QCOMPARE(Vitesse, QByteArray("90"));

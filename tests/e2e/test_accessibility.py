@@ -72,6 +72,11 @@ CONTROLS = [
     Control("Label_Programme", "label", exactly(""), described=True, showing=False),
     # The live tempo; hidden while it is the variant's own.
     Control("Label_Tempo", "label", exactly(""), described=True, showing=False),
+    # The count of the phrase, while a piece with a beat grid plays; its name never changes.
+    Control("Label_Compte", "label", exactly("Compte"), described=True, showing=False),
+    # A line about the beats (none found in this tiny music), shown for a few seconds.
+    Control("Label_Avis_Temps", "label", exactly("Avis sur les temps"), showing=True),
+    Control("Label_Avis_Temps", "label", exactly("Avis sur les temps"), showing=False),
     # What is told (a play's start and end, a plan's standby) comes as notifications of their
     # own, each made as it is told: none stands in the window before then.
 ]

@@ -214,8 +214,14 @@ def by_keyboard(session, app, music: str, frames: int, told, focus) -> None:
     said = len(told.values)
     keys.press("space")
     expected = sorted(["Valse.wav", "Valse_ 100.wav", "Valse_ 100.txt"])
-    harness.wait_for("the variant's files to be renamed",
-                     lambda: sorted(os.listdir(os.path.join(music, "Valses"))) == expected,
+
+    def music_files():
+        # The beat files the window writes in the background for the pieces chosen aside; one
+        # left under the variant's old name would be a file not renamed.
+        return sorted(f for f in os.listdir(os.path.join(music, "Valses"))
+                      if not f.endswith(".beats") or f == "Valse_100.beats")
+
+    harness.wait_for("the variant's files to be renamed", lambda: music_files() == expected,
                      detail=lambda: f"the folder holds {sorted(os.listdir(os.path.join(music, 'Valses')))}")
     keys.told_after(said, ["100 marquée par défaut"], "the marking to be told")
 

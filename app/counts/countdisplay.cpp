@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "countdisplay.h"
+
+#include "beatwatch.h"
+#include <app/window/unit1.h>
+#include <toolkit/label.h>
+#include <toolkit/listbox.h>
+
+#include <QAccessibleWidget>
+#include <QEvent>
+
+#include <cmath>
+
+namespace {
+// A beat nearer than this is set on a timer: it would otherwise wait for a tick.
+constexpr int AheadMs = 200; // two of the window's ticks
+const QString CounterName = QStringLiteral("Label_Compte");
+
+// The counter as a screen reader finds it: named "Compte" for good, its count readable as
+// its text when asked, and nothing told when it changes.
+class CounterAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit CounterAccessible(QWidget *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(int start, int end) const override { return shown().mid(start, end - start); }
+    int characterCount() const override { return int(shown().size()); }
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        return {};
+    }
+
+private:
+    QString shown() const { return static_cast<const QLabel *>(widget())->text(); }
+};
+
+QAccessibleInterface *counterAccessible(const QString &, QObject *object)
+{
+    if (object && object->isWidgetType() && object->objectName() == CounterName)
+        return new CounterAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+CountDisplay::CountDisplay(TForm1 &form, const BeatWatch &beats)
+    : QObject(&form)
+    , m_form(form)
+    , m_beats(beats)
+    , m_label(new Toolkit::TLabel(&form))
+{
+    static const bool factory = [] {
+        QAccessible::installFactory(counterAccessible);
+        return true;
+    }();
+    Q_UNUSED(factory);
+    m_label->setObjectName(CounterName);
+    m_label->setAccessibleName(TForm1::tr("Compte"));
+    m_label->setAccessibleDescription(TForm1::tr("Le compte de la phrase, de 1 à 8"));
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_label->hide();
+    m_beat.setSingleShot(true);
+    m_beat.setTimerType(Qt::PreciseTimer);
+    connect(&m_beat, &QTimer::timeout, this, &CountDisplay::onBeat);
+    connect(&form, &TForm1::PlayStarted, this, &CountDisplay::restart);
+    connect(&form, &TForm1::Seeked, this, &CountDisplay::restart);
+    connect(&form, &TForm1::TempoChanged, this, &CountDisplay::refresh);
+    connect(&form, &TForm1::Ticked, this, &CountDisplay::refresh);
+    connect(&form, &TForm1::PlayEnded, this, &CountDisplay::hide);
+    connect(&beats, &BeatWatch::gridChanged, this, &CountDisplay::restart);
+    form.ListBoxVitesse->installEventFilter(this);
+}
+
+QString CountDisplay::countText(const Beats::Count &count, const Beats::Grid &grid)
+{
+    if (!count.valid())
+        return {};
+    if (grid.phraseInBars())
+        return QStringLiteral("%1 · %2").arg(count.count).arg(count.beat);
+    return QString::number(count.count);
+}
+
+void CountDisplay::restart()
+{
+    m_shown = -1;
+    m_armed = -1;
+    m_beat.stop();
+    refresh();
+}
+
+void CountDisplay::refresh()
+{
+    const WindowState now = m_form.state();
+    const Beats::Grid &grid = m_beats.grid();
+    if (!now.playing || grid.isEmpty() || now.tempo <= 0) {
+        hide();
+        return;
+    }
+    if (m_waitingAt >= 0) {
+        if (now.positionMs == m_waitingAt)
+            return;
+        m_waitingAt = -1;
+    }
+    const qsizetype at = grid.beatAt(now.positionMs / 1000.0);
+    // Behind the music (a first tick, a beat the timer missed), or gone back: the beat heard.
+    // One beat ahead is the timer's, set on the beat while the position read a little before it.
+    if (m_shown < 0 || at > m_shown || at < m_shown - 1)
+        show(at);
+    const qsizetype next = std::max(at, m_shown) + 1;
+    if (next >= grid.size()) {
+        m_beat.stop();
+        return;
+    }
+    const double musicMs = grid.beats()[next].time * 1000.0 - now.positionMs;
+    const double wallMs = std::max(0.0, musicMs * 100.0 / now.tempo);
+    if (wallMs > AheadMs) {
+        m_beat.stop();
+        return;
+    }
+    m_armed = next;
+    m_beat.start(int(std::lround(wallMs)));
+}
+
+void CountDisplay::onBeat()
+{
+    if (m_armed >= 0 && m_armed < m_beats.grid().size())
+        show(m_armed);
+    refresh();
+}
+
+void CountDisplay::show(qsizetype beat)
+{
+    m_shown = beat;
+    const Beats::Grid &grid = m_beats.grid();
+    const QString text = beat >= 0 && beat < grid.size()
+        ? countText(grid.countAt(grid.beats()[beat].time), grid)
+        : QString();
+    if (text.isEmpty()) {
+        m_label->hide();
+        m_label->setCaption(QString());
+        return;
+    }
+    if (m_label->Caption() != text) {
+        m_label->setCaption(text);
+        place();
+    }
+    if (!m_label->isVisible()) {
+        place();
+        m_label->show();
+        m_label->raise();
+    }
+}
+
+void CountDisplay::hide()
+{
+    m_beat.stop();
+    m_shown = -1;
+    m_armed = -1;
+    m_waitingAt = -1;
+    m_label->hide();
+    m_label->setCaption(QString());
+}
+
+bool CountDisplay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        place();
+    return QObject::eventFilter(watched, event);
+}
+
+void CountDisplay::place()
+{
+    // A third of the list's height, in its lower right corner: the variants are few and stand
+    // at its top, the title and the clock are above.
+    const QRect list = m_form.ListBoxVitesse->geometry();
+    QFont f = m_form.Label_Nom_de_la_musique->font();
+    f.setBold(true);
+    f.setPixelSize(std::max(24, std::min(list.height() / 3, 200)));
+    if (m_label->font() != f)
+        m_label->setLabelFont(f);
+    m_label->move(list.right() - m_label->width() - 8, list.bottom() - m_label->height() - 24);
+}
+
+void CountDisplay::waitFor(int ms)
+{
+    hide();
+    m_waitingAt = ms;
+}

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "counts.h"
+
+#include "beatwatch.h"
+#include "countdisplay.h"
+#include "countedstart.h"
+#include "countsnotice.h"
+#include "gridmenu.h"
+#include "phrasekeys.h"
+#include <app/variants/importer.h>
+#include <app/window/unit1.h>
+
+void addCounts(TForm1 &form, CaptionController &captions)
+{
+    auto *beats = new BeatWatch(form);
+    auto *notice = new CountsNotice(form);
+    QObject::connect(beats, &BeatWatch::notice, notice, &CountsNotice::show);
+    auto *display = new CountDisplay(form, *beats);
+    new CountedStart(form, *beats, *display, *notice);
+    new PhraseKeys(form, *beats);
+    addGridMenu(form, *beats, captions, *notice);
+    // A music imported has its beats found at once, in the background.
+    if (auto *importer = form.findChild<Importer *>())
+        QObject::connect(importer, &Importer::imported, beats, &BeatWatch::analyseAlso);
+}

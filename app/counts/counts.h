@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class CaptionController;
+class TForm1;
+
+// Counts in the window: the chosen piece's beat grid looked up, or found in the background,
+// the count of the phrase shown big while it plays, Ctrl+F5 "GO avec décompte", Ctrl+Left and
+// Ctrl+Right by phrase, and the grid's corrections in the variants' menu (the taps of Temps
+// from captions).
+void addCounts(TForm1 &form, CaptionController &captions);
