@@ -59,6 +59,9 @@ void CountedStart::go()
     const int length = Audio::lengthOfWav(m_beats.wav());
     if (length < 0)
         return;
+    // A GO like F5's: the plan's guard may refuse a second one too soon.
+    if (!m_form.mayGo())
+        return;
     const double start = Counts::countedStart(grid, m_form.startAt(length) / 1000.0);
     const int startMs = int(std::lround(start * 1000));
     if (startMs != m_form.startAt(length))

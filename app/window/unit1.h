@@ -116,6 +116,9 @@ public:
     // A start or a stop asked by a key or a remote, not the mouse: what a click does, unless a
     // helper refuses it (GoAsked).
     void RemoteClick(QObject *sender);
+    // Whether a start or a stop asked by a key or a remote may go on: false when a part refuses
+    // it (GoAsked: the plan's guard against a second GO too soon).
+    bool mayGo();
     // The start point at a time of the music: the next start begins there to the millisecond,
     // and the caption shows its percentage of lengthMs; any other change of the start point
     // goes back to the pixels of the bar.

@@ -66,10 +66,15 @@ void TForm1::FormClick(QObject *)
 
 void TForm1::RemoteClick(QObject *sender)
 {
+    if (mayGo())
+        FormClick(sender);
+}
+
+bool TForm1::mayGo()
+{
     bool allow = true;
     Q_EMIT GoAsked(allow);
-    if (allow)
-        FormClick(sender);
+    return allow;
 }
 
 bool TForm1::startPlaying(const LeadIn &leadIn)

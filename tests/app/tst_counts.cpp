@@ -4,6 +4,7 @@
 #include "playfixture.h"
 
 #include <app/counts/beatwatch.h>
+#include <app/lessonplan/planrun.h>
 #include <app/variants/importer.h>
 #include <app/window/listmenu.h>
 #include <beats/beatfile.h>
@@ -359,6 +360,32 @@ private Q_SLOTS:
             QVERIFY2(qAbs(playedSample(*f.output, MusicAt + i) - want) <= 1,
                      qPrintable(QStringLiteral("frame %1").arg(i)));
         }
+    }
+
+    // With a plan open, Ctrl+F5 is a GO like F5: a second one within the guard's half second
+    // of the last is refused.
+    void countedStartGuarded()
+    {
+        PlayFixture f({"Danse/Valse.wav"}, 20000);
+        TForm1 &w = *f.form;
+        writeFile("Danse/Valse.beats", teacherBeats(36, 4));
+        writeFile("Danse/cours.m3u8", "#EXTM3U\n#EXTINF:-1,Pliés\nValse.wav\n");
+        QCOMPARE(f.parts.plan->open("Danse/cours.m3u8"), QString());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(w.state().music, QByteArray("Valse"));
+        press(w, Qt::Key_F5, Qt::NoModifier);
+        QVERIFY(w.state().playing);
+        press(w, Qt::Key_Escape, Qt::NoModifier); // refused: too soon after F5
+        QVERIFY(w.state().playing);
+        QTest::qWait(600);
+        press(w, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!w.state().playing);
+        press(w, Qt::Key_F5, Qt::ControlModifier); // too soon after Escape
+        QVERIFY(!w.state().playing);
+        QTest::qWait(600);
+        press(w, Qt::Key_F5, Qt::ControlModifier);
+        QVERIFY(w.state().playing);
     }
 
     // Without a grid nothing plays, and the notice says why.
