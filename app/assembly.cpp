@@ -18,7 +18,7 @@ WindowParts assembleWindow(TForm1 &form)
 {
     WindowParts parts;
     // In this order: each adds its entries to the variants' and the musics' menus.
-    addVariantEntries(form);
+    Importer *importer = addVariantEntries(form);
     parts.captions = new CaptionController(&form);
     // The keys and what a screen reader is told first: the window's description begins with
     // the keys.
@@ -26,7 +26,7 @@ WindowParts assembleWindow(TForm1 &form)
     auto *spoken = new PlaybackAnnouncements(form, parts.captions);
     addKeyboardAccess(form, *spoken, parts.captions);
     addTempoControls(form, *spoken);
-    addCounts(form, *parts.captions);
+    parts.counts = addCounts(form, *parts.captions, importer);
     parts.plan = new PlanRun(form);
     addPlanMenus(form, *parts.plan);
     return parts;
@@ -46,5 +46,6 @@ Remotes assembleRemotes(TForm1 &form, const WindowParts &parts)
     Remotes remotes;
     remotes.mpris = startMprisBridge(form, parts.plan);
     remotes.phone = std::make_unique<PhoneRemote>(form, remotes.mpris->state(), parts.plan);
+    remotes.phone->showCounts(parts.counts);
     return remotes;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 class CaptionController;
+class CountDisplay;
 class MprisBridge;
 class PhoneRemote;
 class PlanRun;
@@ -14,6 +15,7 @@ struct WindowParts
 {
     CaptionController *captions = nullptr; // the presses of Temps and the caption editor
     PlanRun *plan = nullptr; // the lesson plan
+    CountDisplay *counts = nullptr; // the count of the phrase shown while a piece plays
 };
 
 // Builds the window's parts and hands them to each other: new variants and imports, the cue

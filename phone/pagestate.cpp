@@ -25,6 +25,7 @@ QByteArray PageState::toJson() const
         {QStringLiteral("clock"), clock},
         {QStringLiteral("leftS"), leftS},
         {QStringLiteral("tempo"), tempo},
+        {QStringLiteral("count"), count},
         {QStringLiteral("planName"), planName},
         {QStringLiteral("items"), list},
         {QStringLiteral("standby"), standby},

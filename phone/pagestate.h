@@ -29,6 +29,7 @@ struct PageState
     QString clock;
     int leftS = -1; // seconds left while playing (at the live tempo), -1 otherwise
     int tempo = 100; // the live tempo, in percent of the variant's
+    QString count; // the count of the phrase ("1" … "8", "3 · 2"); empty while none
     QString planName;
     QList<PageItem> items;
     int standby = -1;

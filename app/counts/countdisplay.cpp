@@ -158,11 +158,11 @@ void CountDisplay::show(qsizetype beat)
         : QString();
     if (text.isEmpty()) {
         m_label->hide();
-        m_label->setCaption(QString());
+        setShown(QString());
         return;
     }
     if (m_label->Caption() != text) {
-        m_label->setCaption(text);
+        setShown(text);
         place();
     }
     if (!m_label->isVisible()) {
@@ -179,7 +179,20 @@ void CountDisplay::hide()
     m_armed = -1;
     m_waitingAt = -1;
     m_label->hide();
-    m_label->setCaption(QString());
+    setShown(QString());
+}
+
+QString CountDisplay::shownText() const
+{
+    return m_label->Caption();
+}
+
+void CountDisplay::setShown(const QString &text)
+{
+    if (m_label->Caption() == text)
+        return;
+    m_label->setCaption(text);
+    Q_EMIT shownChanged(text);
 }
 
 bool CountDisplay::eventFilter(QObject *watched, QEvent *event)

@@ -28,6 +28,12 @@ public:
     static QString countText(const Beats::Count &count, const Beats::Grid &grid);
     // Until the position leaves ms (a count-in plays before the music), nothing is shown.
     void waitFor(int ms);
+    // The count shown now; empty while none is.
+    QString shownText() const;
+
+Q_SIGNALS:
+    // The count shown changed (to none: empty).
+    void shownChanged(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,6 +45,7 @@ private:
     void show(qsizetype beat);
     void hide();
     void place();
+    void setShown(const QString &text);
 
     TForm1 &m_form;
     const BeatWatch &m_beats;

@@ -10,7 +10,7 @@
 #include <app/variants/importer.h>
 #include <app/window/unit1.h>
 
-void addCounts(TForm1 &form, CaptionController &captions)
+CountDisplay *addCounts(TForm1 &form, CaptionController &captions, Importer *importer)
 {
     auto *beats = new BeatWatch(form);
     auto *notice = new CountsNotice(form);
@@ -20,6 +20,7 @@ void addCounts(TForm1 &form, CaptionController &captions)
     new PhraseKeys(form, *beats);
     addGridMenu(form, *beats, captions, *notice);
     // A music imported has its beats found at once, in the background.
-    if (auto *importer = form.findChild<Importer *>())
+    if (importer)
         QObject::connect(importer, &Importer::imported, beats, &BeatWatch::analyseAlso);
+    return display;
 }

@@ -2,10 +2,14 @@
 #pragma once
 
 class CaptionController;
+class CountDisplay;
+class Importer;
 class TForm1;
 
 // Counts in the window: the chosen piece's beat grid looked up, or found in the background,
 // the count of the phrase shown big while it plays, Ctrl+F5 "GO avec décompte", Ctrl+Left and
 // Ctrl+Right by phrase, and the grid's corrections in the variants' menu (the taps of Temps
 // from captions).
-void addCounts(TForm1 &form, CaptionController &captions);
+// Imported musics have their beats found at once. Returns the count shown, which the phone's
+// page shows too.
+CountDisplay *addCounts(TForm1 &form, CaptionController &captions, Importer *importer);

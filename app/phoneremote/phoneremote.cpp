@@ -3,6 +3,7 @@
 
 #include "phoneplan.h"
 #include "phonewindow.h"
+#include <app/counts/countdisplay.h>
 #include <app/lessonplan/planrun.h>
 #include <app/window/layout.h>
 #include <app/window/listmenu.h>
@@ -250,6 +251,8 @@ Phone::PageState PhoneRemote::pageState() const
     s.caption = now.title.trimmed();
     s.clock = now.clock;
     s.tempo = now.tempo;
+    if (m_counts)
+        s.count = m_counts->shownText();
     if (now.playing) {
         // What is left on the wall's clock, at the live tempo.
         const int left = Audio::wallMsAt(now.lengthMs - now.positionMs, now.tempo);
@@ -269,6 +272,13 @@ void PhoneRemote::pushState()
         return;
     m_server->setState(now.toJson());
     m_pushed = std::move(now);
+}
+
+void PhoneRemote::showCounts(const CountDisplay *counts)
+{
+    m_counts = counts;
+    if (counts)
+        connect(counts, &CountDisplay::shownChanged, this, &PhoneRemote::pushState);
 }
 
 void PhoneRemote::handle(const QString &action)

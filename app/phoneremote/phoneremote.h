@@ -15,6 +15,7 @@
 #include <optional>
 
 class PhoneWindow;
+class CountDisplay;
 class PlanRun;
 class TForm1;
 namespace Mpris {
@@ -37,6 +38,8 @@ class PhoneRemote : public QObject
 public:
     PhoneRemote(TForm1 &form, Mpris::PlayerState &player, PlanRun *plan, QObject *parent = nullptr);
     ~PhoneRemote() override;
+    // The page shows the count of the phrase as the window does.
+    void showCounts(const CountDisplay *counts);
 
     bool isOn() const;
     // Starts or stops the page and remembers the choice for the next run.
@@ -71,6 +74,7 @@ private:
 
     TForm1 &m_form;
     PlanRun *m_plan;
+    const CountDisplay *m_counts = nullptr;
     Mpris::PlayerState &m_player;
     std::unique_ptr<Phone::Server> m_server;
     std::unique_ptr<Phone::Announcement> m_announcement;

@@ -7,7 +7,7 @@
 #include <app/window/listmenu.h>
 #include <app/window/unit1.h>
 
-void addVariantEntries(TForm1 &form)
+Importer *addVariantEntries(TForm1 &form)
 {
     auto *importer = new Importer(form.musicList(), form.Edit_repertoire, &form);
     form.MusicsMenu->addEntry(QStringLiteral("Importer une musique…"),
@@ -18,4 +18,5 @@ void addVariantEntries(TForm1 &form)
         QObject::connect(dialog, &NewVariantDialog::made, &form, &TForm1::showNewVariant);
         dialog->show();
     });
+    return importer;
 }

@@ -6,4 +6,7 @@ class TForm1;
 // The window's ways to new files: "Nouvelle variante…" in the variants' menu, "Importer une
 // musique…" in the musics' menu, and files dropped on the window. Given first, so that these
 // entries open both menus.
-void addVariantEntries(TForm1 &form);
+class Importer;
+
+// Returns the importer, which tells of each file it brought in.
+Importer *addVariantEntries(TForm1 &form);

@@ -62,6 +62,7 @@
         $("left").textContent = s.leftS >= 0 ? "Reste " + minutes(s.leftS) : "";
         $("caption").textContent = s.caption;
         $("clock").textContent = s.clock;
+        $("count").textContent = s.count;
         const plan = $("plan");
         plan.hidden = s.items.length === 0;
         $("planName").textContent = s.planName;

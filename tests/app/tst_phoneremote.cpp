@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -45,8 +46,10 @@ class tst_PhoneRemote : public QObject
     }
     std::unique_ptr<PhoneRemote> remote()
     {
-        return std::make_unique<PhoneRemote>(*m_fixture->form, m_remote->state(),
-                                             m_fixture->parts.plan);
+        auto phone = std::make_unique<PhoneRemote>(*m_fixture->form, m_remote->state(),
+                                                   m_fixture->parts.plan);
+        phone->showCounts(m_fixture->parts.counts);
+        return phone;
     }
 
     // A phone paired as the page does it; its cookie.
@@ -288,6 +291,13 @@ private Q_SLOTS:
     // GO on the page is a click on the background; the page is told at once.
     void thePageTakesTheWindowsPaths()
     {
+        // The teacher's beats, every half second from 0.25 s, in bars of four.
+        QFile beats("Valses/Valse.beats");
+        QVERIFY(beats.open(QIODevice::WriteOnly));
+        for (int k = 0; k < 6; ++k)
+            beats.write(QByteArray::number(0.25 + 0.5 * k, 'f', 3) + '\t'
+                        + QByteArray::number(k % 4 + 1) + '\n');
+        beats.close();
         m_fixture->choose("Valses/", "Valse");
         const auto phone = remote();
         phone->setOn(true);
@@ -316,6 +326,9 @@ private Q_SLOTS:
         QVERIFY(m_fixture->form->Label_Joue->isVisible());
         QVERIFY(push.waitFor("\"playing\":true"));
         QVERIFY(push.waitFor("\"heading\":\"En cours\""));
+        // The count of the phrase, as the window shows it.
+        m_fixture->tick(800);
+        QVERIFY(push.waitFor("\"count\":\"2\""));
         // Asked twice, it stays one play.
         QCOMPARE(exchange(port, post("/api/action", R"({"action":"play"})", cookie)).status, 202);
         QCoreApplication::processEvents(); // the request is queued before the answer is sent
