@@ -29,6 +29,7 @@
 #include <QMediaDevices>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
@@ -90,9 +91,27 @@ QPoint backgroundPoint(TForm1 &form)
     return {1, 1};
 }
 
-// The cost of the tick: the window idle, and playing, against the player alone playing.
+// The floor of any window that wakes ten times a second: an empty maximised window whose
+// 100 ms timer does nothing, CPU per second.
+std::vector<double> emptyTimerWindow(int seconds)
+{
+    QWidget window;
+    window.showMaximized();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::printf("the empty window was never exposed\n");
+    QTimer timer;
+    timer.setInterval(Unit1::TickInterval);
+    QObject::connect(&timer, &QTimer::timeout, [] {});
+    timer.start();
+    spin(300);
+    return cpuPerSecond(seconds, [] { return true; });
+}
+
+// The cost of the tick: the window idle, and playing, against the player alone playing; the
+// idle window against an empty window woken as often.
 void benchTicks(int seconds)
 {
+    const auto empty = emptyTimerWindow(seconds);
     std::vector<double> alone;
     {
         TMediaPlayer player;
@@ -117,16 +136,23 @@ void benchTicks(int seconds)
     form.reset();
 
     const Figure a = meanOf(playing, seconds), b = meanOf(idle, seconds),
-                 c = meanOf(alone, seconds);
+                 c = meanOf(alone, seconds), e = meanOf(empty, seconds);
     std::printf("CPU per second, mean of %d one-second spans: window playing %.2f ms (%d spans, "
-                "%d ticks), window idle %.2f ms (%d spans, %d ticks), player alone playing %.2f ms "
-                "(%d spans); one tick while playing costs about %.0f us more than playing alone\n",
-                seconds, a.value, a.samples, playingTicks, b.value, b.samples, idleTicks, c.value,
-                c.samples, (a.value - c.value) * 1000.0 / (playingTicks / double(seconds)));
+                "%d ticks: %s), window idle %.2f ms (%d spans, %d ticks: %s), player alone playing "
+                "%.2f ms (%d spans: %s), an empty window woken every %d ms %.2f ms (%d spans: %s); "
+                "one tick while playing costs about %.0f us more than playing alone, one idle tick "
+                "%.0f us more than the empty window's; the player alone and the empty window "
+                "together: %.2f ms\n",
+                seconds, a.value, a.samples, playingTicks, listed(playing).c_str(), b.value,
+                b.samples, idleTicks, listed(idle).c_str(), c.value, c.samples,
+                listed(alone).c_str(), Unit1::TickInterval, e.value, e.samples,
+                listed(empty).c_str(),
+                (a.value - c.value) * 1000.0 / (playingTicks / double(seconds)),
+                (b.value - e.value) * 1000.0 / (idleTicks / double(seconds)), c.value + e.value);
     tableRow("window: CPU per second while playing", a, "ms", "the player alone playing", c,
              Aim::RatioAtMost, 1.2);
-    tableRow("window: CPU per second while idle", b, "ms", "the player alone playing", c,
-             Aim::ValueAtMost, 1.0);
+    tableRow("window: CPU per second while idle", b, "ms", "an empty window woken as often", e,
+             Aim::ValueAtMost, 0.2);
 }
 
 // Click to sound: a click on the window's background until the music's first frame is heard,
