@@ -10,6 +10,7 @@
 #include "audio/shutdown.h"
 #include "cues/cuecursor.h"
 #include "toolkit/edit.h"
+#include "toolkit/progressbar.h"
 #include <app/assembly.h>
 #include <app/window/unit1.h>
 
@@ -27,10 +28,12 @@
 #include <QAudioDevice>
 #include <QEventLoop>
 #include <QMediaDevices>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -91,17 +94,26 @@ QPoint backgroundPoint(TForm1 &form)
     return {1, 1};
 }
 
-// The floor of any window that wakes ten times a second: an empty maximised window whose
-// 100 ms timer does nothing, CPU per second.
-std::vector<double> emptyTimerWindow(int seconds)
+// The floors of a window that wakes ten times a second: an empty maximised window whose 100 ms
+// timer does nothing, or moves a progress bar as wide as the window's by three pixels at each
+// tick (a music of 25 s on it), CPU per second.
+std::vector<double> emptyTimerWindow(int seconds, bool movingBar)
 {
     QWidget window;
+    auto *bar = new Toolkit::TProgressBar(&window);
+    bar->setGeometry(8, 208, window.screen()->availableGeometry().width() - 16, 33);
+    bar->setMax(1 << 30);
     window.showMaximized();
     if (!QTest::qWaitForWindowExposed(&window))
         std::printf("the empty window was never exposed\n");
     QTimer timer;
     timer.setInterval(Unit1::TickInterval);
-    QObject::connect(&timer, &QTimer::timeout, [] {});
+    int ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (movingBar)
+            bar->setPositionNow(
+                int(int64_t(bar->Max()) * (++ticks * 3 % bar->width()) / bar->width()));
+    });
     timer.start();
     spin(300);
     return cpuPerSecond(seconds, [] { return true; });
@@ -111,7 +123,8 @@ std::vector<double> emptyTimerWindow(int seconds)
 // idle window against an empty window woken as often.
 void benchTicks(int seconds)
 {
-    const auto empty = emptyTimerWindow(seconds);
+    const auto empty = emptyTimerWindow(seconds, false);
+    const auto moving = emptyTimerWindow(seconds, true);
     std::vector<double> alone;
     {
         TMediaPlayer player;
@@ -136,21 +149,27 @@ void benchTicks(int seconds)
     form.reset();
 
     const Figure a = meanOf(playing, seconds), b = meanOf(idle, seconds),
-                 c = meanOf(alone, seconds), e = meanOf(empty, seconds);
+                 c = meanOf(alone, seconds), e = meanOf(empty, seconds),
+                 m = meanOf(moving, seconds);
     std::printf("CPU per second, mean of %d one-second spans: window playing %.2f ms (%d spans, "
                 "%d ticks: %s), window idle %.2f ms (%d spans, %d ticks: %s), player alone playing "
-                "%.2f ms (%d spans: %s), an empty window woken every %d ms %.2f ms (%d spans: %s); "
-                "one tick while playing costs about %.0f us more than playing alone, one idle tick "
-                "%.0f us more than the empty window's; the player alone and the empty window "
-                "together: %.2f ms\n",
+                "%.2f ms (%d spans: %s), an empty window woken every %d ms %.2f ms (%d spans: %s), "
+                "the same moving a bar by 3 pixels a tick %.2f ms (%d spans: %s); one tick while "
+                "playing costs about %.0f us more than playing alone, one idle tick %.0f us more "
+                "than the empty window's; the player alone and the empty window with its moving "
+                "bar together: %.2f ms\n",
                 seconds, a.value, a.samples, playingTicks, listed(playing).c_str(), b.value,
                 b.samples, idleTicks, listed(idle).c_str(), c.value, c.samples,
                 listed(alone).c_str(), Unit1::TickInterval, e.value, e.samples,
-                listed(empty).c_str(),
+                listed(empty).c_str(), m.value, m.samples, listed(moving).c_str(),
                 (a.value - c.value) * 1000.0 / (playingTicks / double(seconds)),
-                (b.value - e.value) * 1000.0 / (idleTicks / double(seconds)), c.value + e.value);
+                (b.value - e.value) * 1000.0 / (idleTicks / double(seconds)), c.value + m.value);
     tableRow("window: CPU per second while playing", a, "ms", "the player alone playing", c,
              Aim::RatioAtMost, 1.2);
+    // What the tick adds to what any window moving such a bar costs, playing as the player does.
+    const Figure floor{c.value + m.value, std::min(c.samples, m.samples), seconds};
+    tableRow("window: CPU per second while playing, against its floor", a, "ms",
+             "the player alone + an empty window moving a bar", floor, Aim::RatioAtMost, 1.2);
     tableRow("window: CPU per second while idle", b, "ms", "an empty window woken as often", e,
              Aim::ValueAtMost, 0.2);
 }
