@@ -96,55 +96,79 @@ QPoint backgroundPoint(TForm1 &form)
 
 // The floors of a window that wakes ten times a second: an empty maximised window whose 100 ms
 // timer does nothing, or moves a progress bar as wide as the window's by three pixels at each
-// tick (a music of 25 s on it), CPU per second.
-std::vector<double> emptyTimerWindow(int seconds, bool movingBar)
+// tick (a music of 25 s on it).
+class EmptyWindow
 {
-    QWidget window;
-    auto *bar = new Toolkit::TProgressBar(&window);
-    bar->setGeometry(8, 208, window.screen()->availableGeometry().width() - 16, 33);
-    bar->setMax(1 << 30);
-    window.showMaximized();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::printf("the empty window was never exposed\n");
-    QTimer timer;
-    timer.setInterval(Unit1::TickInterval);
-    int ticks = 0;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (movingBar)
-            bar->setPositionNow(
-                int(int64_t(bar->Max()) * (++ticks * 3 % bar->width()) / bar->width()));
-    });
-    timer.start();
-    spin(300);
-    return cpuPerSecond(seconds, [] { return true; });
-}
+public:
+    explicit EmptyWindow(bool movingBar)
+    {
+        auto *bar = new Toolkit::TProgressBar(&m_window);
+        bar->setGeometry(8, 208, m_window.screen()->availableGeometry().width() - 16, 33);
+        bar->setMax(1 << 30);
+        m_window.showMaximized();
+        if (!QTest::qWaitForWindowExposed(&m_window))
+            std::printf("the empty window was never exposed\n");
+        m_timer.setInterval(Unit1::TickInterval);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, bar, movingBar] {
+            if (movingBar)
+                bar->setPositionNow(
+                    int(int64_t(bar->Max()) * (++m_ticks * 3 % bar->width()) / bar->width()));
+        });
+    }
+    QTimer &timer() { return m_timer; }
 
-// The cost of the tick: the window idle, and playing, against the player alone playing; the
-// idle window against an empty window woken as often.
+private:
+    QWidget m_window;
+    QTimer m_timer;
+    int m_ticks = 0;
+};
+
+// The cost of the tick: the window idle, and playing, against the player alone playing and
+// against the empty windows. The five take a second each in turn, so that the drift of a
+// shared machine falls on all of them alike; whatever is not measured has its timer stopped.
 void benchTicks(int seconds)
 {
-    const auto empty = emptyTimerWindow(seconds, false);
-    const auto moving = emptyTimerWindow(seconds, true);
-    std::vector<double> alone;
-    {
-        TMediaPlayer player;
-        player.setFileName(Folder + Music + ".wav");
-        player.Open();
-        spin(300);
-        player.Play();
-        alone = cpuPerSecond(seconds, [&] { return player.Mode() == MediaMode::Playing; });
-        player.Stop();
-        player.Close();
-    }
     auto form = openWindow();
+    form->Timer->stop();
+    EmptyWindow still(false), movingBar(true);
+    TMediaPlayer player;
     int ticks = 0;
     QObject::connect(form->Timer, &QTimer::timeout, [&] { ++ticks; });
-    const auto idle = cpuPerSecond(seconds, [] { return !Unit1::Joue; });
-    const int idleTicks = std::exchange(ticks, 0);
-    form->FormClick(form.get());
-    const auto playing = cpuPerSecond(seconds, [] { return Unit1::Joue; });
-    const int playingTicks = ticks;
-    form->FormClick(form.get());
+    std::vector<double> alone, empty, moving, idle, playing;
+    int idleTicks = 0, playingTicks = 0;
+    const auto add = [](std::vector<double> &to, const std::vector<double> &span) {
+        to.insert(to.end(), span.begin(), span.end());
+    };
+    const auto timed = [&](QTimer &timer, std::vector<double> &to) {
+        timer.start();
+        spin(200);
+        add(to, cpuPerSecond(1, [] { return true; }));
+        timer.stop();
+    };
+    for (int i = 0; i < seconds; ++i) {
+        player.setFileName(Folder + Music + ".wav");
+        player.Open();
+        player.Play();
+        spin(200);
+        add(alone, cpuPerSecond(1, [&] { return player.Mode() == MediaMode::Playing; }));
+        player.Stop();
+        player.Close();
+        timed(still.timer(), empty);
+        timed(movingBar.timer(), moving);
+
+        form->Timer->start();
+        spin(200);
+        ticks = 0;
+        add(idle, cpuPerSecond(1, [] { return !Unit1::Joue; }));
+        idleTicks += ticks;
+        form->FormClick(form.get());
+        spin(200);
+        ticks = 0;
+        add(playing, cpuPerSecond(1, [] { return Unit1::Joue; }));
+        playingTicks += ticks;
+        form->FormClick(form.get());
+        form->Timer->stop();
+    }
     Audio::shutdownAudio();
     form.reset();
 
