@@ -3,7 +3,6 @@
 
 #include "guard.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
