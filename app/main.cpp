@@ -72,8 +72,11 @@ int main(int argc, char **argv)
         });
     }
     // Media keys, the desktop's sound menu, remotes and phones reach the window, through the
-    // same paths.
-    std::optional<Remotes> remotes(assembleRemotes(*Form1, parts));
+    // same paths; their names on the bus and the phone's server come after the first frame,
+    // which shows nothing of them.
+    std::optional<Remotes> remotes;
+    Toolkit::TApplication::afterFirstPaint(
+        *Form1, 1000, [&] { remotes.emplace(assembleRemotes(*Form1, parts)); });
     application.exec();
     // Off the bus as soon as the window is closed.
     remotes.reset();

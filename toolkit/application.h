@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 namespace Toolkit {
 
 // The application object. As it starts, every line edit gets the toolkit's accessible
@@ -15,6 +17,11 @@ class TApplication : public QApplication
 public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // Runs work, guarded, once: at the event loop's turn after the window's first paint, so
+    // that what the first frame does not need does not delay it; or after latestMs should the
+    // window not be painted by then (hidden, minimised, not yet shown by the desktop).
+    static void afterFirstPaint(QWidget &window, int latestMs, std::function<void()> work);
 };
 
 // Loads Qt's own French translations (Debian's qt6-translations-l10n) into application, whatever

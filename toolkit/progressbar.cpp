@@ -29,9 +29,21 @@ void TProgressBar::setMax(int max)
 
 void TProgressBar::setPosition(int position)
 {
+    if (const QRect changed = moveTo(position); !changed.isEmpty())
+        update(changed);
+}
+
+void TProgressBar::setPositionNow(int position)
+{
+    if (const QRect changed = moveTo(position); !changed.isEmpty())
+        repaint(changed);
+}
+
+QRect TProgressBar::moveTo(int position)
+{
     const int p = std::clamp(position, 0, m_max);
     if (p == m_position)
-        return;
+        return {};
     const int before = filledWidth();
     // No change of value is told to screen readers: they speak a progress bar's value whenever
     // it changes (Orca as it leaves empty and every ten seconds), which would break into what
@@ -40,8 +52,7 @@ void TProgressBar::setPosition(int position)
     const int after = filledWidth();
     // While a music plays the position creeps on at every tick, mostly by less than a pixel:
     // only the pixels that change colour are painted again.
-    if (after != before)
-        update(std::min(before, after), 0, std::abs(after - before), height());
+    return QRect(std::min(before, after), 0, std::abs(after - before), height());
 }
 
 int TProgressBar::filledWidth() const
@@ -61,15 +72,25 @@ void TProgressBar::setBackgroundColor(const QColor &color)
     update();
 }
 
-void TProgressBar::paintEvent(QPaintEvent *)
+void TProgressBar::paintEvent(QPaintEvent *event)
 {
+    // Only what was asked for is painted, with fills alone: a tick repaints a column or two,
+    // and a one-pixel outline drawn as four fills costs less than a stroked rectangle while
+    // covering the same pixels.
     QPainter painter(this);
-    painter.fillRect(rect(), m_background);
-    if (const int filled = filledWidth(); filled > 0)
-        painter.fillRect(QRect(0, 0, filled, height()), m_bar);
-    // A thin outline keeps the empty bar visible on a background of its own colour.
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect area = event->rect();
+    const int w = width(), h = height(), filled = filledWidth();
+    painter.fillRect(area & QRect(filled, 0, w - filled, h), m_background);
+    painter.fillRect(area & QRect(0, 0, filled, h), m_bar);
+    // A thin outline keeps the empty bar visible on a background of its own colour; a bar of a
+    // single pixel has none, as a stroked rectangle of no size draws nothing.
+    if (w < 2 && h < 2)
+        return;
+    const QColor outline = palette().color(QPalette::Mid);
+    for (const QRect &edge :
+         {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+        if (const QRect part = edge & area; !part.isEmpty())
+            painter.fillRect(part, outline);
 }
 
 void TProgressBar::mousePressEvent(QMouseEvent *event)

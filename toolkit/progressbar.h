@@ -20,6 +20,10 @@ public:
     void setMax(int max);
     int Position() const { return m_position; }
     void setPosition(int position);
+    // As setPosition, with the pixels that change painted before it returns rather than at the
+    // event loop's next turn: a bar moved at every tick of a timer then costs the loop no second
+    // round (a posted paint request, the wake-up it writes, its dispatch) for each move.
+    void setPositionNow(int position);
 
     QColor barColor() const { return m_bar; }
     void setBarColor(const QColor &color);
@@ -35,6 +39,8 @@ protected:
 
 private:
     int filledWidth() const; // pixels
+    // Sets the position; returns the pixels that change colour (empty when none do).
+    QRect moveTo(int position);
 
     int m_max = 100;
     int m_position = 0;

@@ -148,7 +148,7 @@ void TForm1::TimerTimer(QObject *)
         endLostPlay();
     if (Joue) {
         MediaPlayer->poll();
-        ProgressBar->setPosition(MediaPlayer->Position());
+        ProgressBar->setPositionNow(MediaPlayer->Position());
         if (ProgressBar->Position() == MediaPlayer->Length()) {
             // The end of the music: the player stays open, at its end.
             showStopped();

@@ -10,6 +10,7 @@
 #include "audio/shutdown.h"
 #include "cues/cuecursor.h"
 #include "toolkit/edit.h"
+#include "toolkit/progressbar.h"
 #include <app/assembly.h>
 #include <app/window/unit1.h>
 
@@ -27,9 +28,12 @@
 #include <QAudioDevice>
 #include <QEventLoop>
 #include <QMediaDevices>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -90,43 +94,108 @@ QPoint backgroundPoint(TForm1 &form)
     return {1, 1};
 }
 
-// The cost of the tick: the window idle, and playing, against the player alone playing.
+// The floors of a window that wakes ten times a second: an empty maximised window whose 100 ms
+// timer does nothing, or moves a progress bar as wide as the window's by three pixels at each
+// tick (a music of 25 s on it).
+class EmptyWindow
+{
+public:
+    explicit EmptyWindow(bool movingBar)
+    {
+        auto *bar = new Toolkit::TProgressBar(&m_window);
+        bar->setGeometry(8, 208, m_window.screen()->availableGeometry().width() - 16, 33);
+        bar->setMax(1 << 30);
+        m_window.showMaximized();
+        if (!QTest::qWaitForWindowExposed(&m_window))
+            std::printf("the empty window was never exposed\n");
+        m_timer.setInterval(Unit1::TickInterval);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, bar, movingBar] {
+            if (movingBar)
+                bar->setPositionNow(
+                    int(int64_t(bar->Max()) * (++m_ticks * 3 % bar->width()) / bar->width()));
+        });
+    }
+    QTimer &timer() { return m_timer; }
+
+private:
+    QWidget m_window;
+    QTimer m_timer;
+    int m_ticks = 0;
+};
+
+// The cost of the tick: the window idle, and playing, against the player alone playing and
+// against the empty windows. The five take a second each in turn, so that the drift of a
+// shared machine falls on all of them alike; whatever is not measured has its timer stopped.
 void benchTicks(int seconds)
 {
-    std::vector<double> alone;
-    {
-        TMediaPlayer player;
-        player.setFileName(Folder + Music + ".wav");
-        player.Open();
-        spin(300);
-        player.Play();
-        alone = cpuPerSecond(seconds, [&] { return player.Mode() == MediaMode::Playing; });
-        player.Stop();
-        player.Close();
-    }
     auto form = openWindow();
+    form->Timer->stop();
+    EmptyWindow still(false), movingBar(true);
+    TMediaPlayer player;
     int ticks = 0;
     QObject::connect(form->Timer, &QTimer::timeout, [&] { ++ticks; });
-    const auto idle = cpuPerSecond(seconds, [] { return !Unit1::Joue; });
-    const int idleTicks = std::exchange(ticks, 0);
-    form->FormClick(form.get());
-    const auto playing = cpuPerSecond(seconds, [] { return Unit1::Joue; });
-    const int playingTicks = ticks;
-    form->FormClick(form.get());
+    std::vector<double> alone, empty, moving, idle, playing;
+    int idleTicks = 0, playingTicks = 0;
+    const auto add = [](std::vector<double> &to, const std::vector<double> &span) {
+        to.insert(to.end(), span.begin(), span.end());
+    };
+    const auto timed = [&](QTimer &timer, std::vector<double> &to) {
+        timer.start();
+        spin(200);
+        add(to, cpuPerSecond(1, [] { return true; }));
+        timer.stop();
+    };
+    for (int i = 0; i < seconds; ++i) {
+        player.setFileName(Folder + Music + ".wav");
+        player.Open();
+        player.Play();
+        spin(200);
+        add(alone, cpuPerSecond(1, [&] { return player.Mode() == MediaMode::Playing; }));
+        player.Stop();
+        player.Close();
+        timed(still.timer(), empty);
+        timed(movingBar.timer(), moving);
+
+        form->Timer->start();
+        spin(200);
+        ticks = 0;
+        add(idle, cpuPerSecond(1, [] { return !Unit1::Joue; }));
+        idleTicks += ticks;
+        form->FormClick(form.get());
+        spin(200);
+        ticks = 0;
+        add(playing, cpuPerSecond(1, [] { return Unit1::Joue; }));
+        playingTicks += ticks;
+        form->FormClick(form.get());
+        form->Timer->stop();
+    }
     Audio::shutdownAudio();
     form.reset();
 
     const Figure a = meanOf(playing, seconds), b = meanOf(idle, seconds),
-                 c = meanOf(alone, seconds);
+                 c = meanOf(alone, seconds), e = meanOf(empty, seconds),
+                 m = meanOf(moving, seconds);
     std::printf("CPU per second, mean of %d one-second spans: window playing %.2f ms (%d spans, "
-                "%d ticks), window idle %.2f ms (%d spans, %d ticks), player alone playing %.2f ms "
-                "(%d spans); one tick while playing costs about %.0f us more than playing alone\n",
-                seconds, a.value, a.samples, playingTicks, b.value, b.samples, idleTicks, c.value,
-                c.samples, (a.value - c.value) * 1000.0 / (playingTicks / double(seconds)));
+                "%d ticks: %s), window idle %.2f ms (%d spans, %d ticks: %s), player alone playing "
+                "%.2f ms (%d spans: %s), an empty window woken every %d ms %.2f ms (%d spans: %s), "
+                "the same moving a bar by 3 pixels a tick %.2f ms (%d spans: %s); one tick while "
+                "playing costs about %.0f us more than playing alone, one idle tick %.0f us more "
+                "than the empty window's; the player alone and the empty window with its moving "
+                "bar together: %.2f ms\n",
+                seconds, a.value, a.samples, playingTicks, listed(playing).c_str(), b.value,
+                b.samples, idleTicks, listed(idle).c_str(), c.value, c.samples,
+                listed(alone).c_str(), Unit1::TickInterval, e.value, e.samples,
+                listed(empty).c_str(), m.value, m.samples, listed(moving).c_str(),
+                (a.value - c.value) * 1000.0 / (playingTicks / double(seconds)),
+                (b.value - e.value) * 1000.0 / (idleTicks / double(seconds)), c.value + m.value);
     tableRow("window: CPU per second while playing", a, "ms", "the player alone playing", c,
              Aim::RatioAtMost, 1.2);
-    tableRow("window: CPU per second while idle", b, "ms", "the player alone playing", c,
-             Aim::ValueAtMost, 1.0);
+    // What the tick adds to what any window moving such a bar costs, playing as the player does.
+    const Figure floor{c.value + m.value, std::min(c.samples, m.samples), seconds};
+    tableRow("window: CPU per second while playing, against its floor", a, "ms",
+             "the player alone + an empty window moving a bar", floor, Aim::RatioAtMost, 1.2);
+    tableRow("window: CPU per second while idle", b, "ms", "an empty window woken as often", e,
+             Aim::ValueAtMost, 0.2);
 }
 
 // Click to sound: a click on the window's background until the music's first frame is heard,

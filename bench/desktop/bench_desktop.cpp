@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int ScreenWidth = 1280, ScreenHeight = 800;
-constexpr int Rounds = 5;
+constexpr int Rounds = 9; // start-ups, each of ours beside one of the empty window
 const QByteArray Folder = "Valses";
 const QByteArray Music = "Valse";
 
@@ -115,7 +115,7 @@ void benchStartup(const Run &run)
                 a.value, a.samples, Rounds, listed(ours).c_str(), b.value, b.samples, Rounds,
                 listed(theirs).c_str(), unmaximised);
     tableRow("desktop: start-up to the first painted maximised window", a, "ms",
-             "an empty Qt Widgets window", b, Aim::RatioAtMost, 1.5);
+             "an empty Qt Widgets window", b, Aim::RatioAtMost, 1.2);
 }
 
 struct Usage
