@@ -6,6 +6,7 @@
 //   bench_loudness [ROUNDS]   (default 7)
 #include "countin/countin.h"
 #include "loudness/measure.h"
+#include "sortofmusic.h"
 
 #include "measure.h"
 #include "tablerow.h"
@@ -25,24 +26,10 @@ namespace {
 constexpr int Rate = 44100;
 constexpr int Seconds = 180;
 constexpr double Minutes = Seconds / 60.0;
-constexpr double Pi = 3.14159265358979323846;
 
-// A music of sorts: a chord that changes every two seconds, a beat of clicks and a little noise,
-// each channel its own.
 double music(int64_t frame, int channel)
 {
-    const double t = double(frame) / Rate;
-    const int bar = int(t / 2) % 4;
-    const double roots[] = {220.0, 246.9, 196.0, 261.6};
-    const double f = roots[bar] * (channel ? 1.5 : 1.0);
-    double v = 0.12
-        * (std::sin(2 * Pi * f * t) + std::sin(2 * Pi * f * 1.26 * t)
-           + std::sin(2 * Pi * f * 1.5 * t));
-    const double beat = std::fmod(t, 0.5);
-    if (beat < 0.01)
-        v += 0.3 * std::exp(-beat * 400) * std::sin(2 * Pi * 3000 * beat);
-    const uint32_t noise = uint32_t(frame * 1103515245u + 12345u + uint32_t(channel) * 7919u);
-    return v + 0.01 * (double(noise >> 16) / 32768.0 - 1.0);
+    return sortOfMusic(frame, channel, Rate);
 }
 
 // Decodes the whole file as the meter does (floats, 8192 frames at a time); frames decoded, or
