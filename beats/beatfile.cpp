@@ -5,6 +5,7 @@
 #include "smallfile.h"
 
 #include <toolkit/atomicfile.h>
+#include <toolkit/besidefile.h>
 #include <toolkit/systemerror.h>
 #include <toolkit/temporaries.h>
 
@@ -58,11 +59,7 @@ bool sameFile(const struct stat &a, const struct stat &b)
 
 QByteArray beatFileOf(const QByteArray &wav)
 {
-    if (wav.endsWith(".wav"))
-        return wav.left(wav.size() - 4) + ".beats";
-    const qsizetype slash = wav.lastIndexOf('/');
-    const qsizetype dot = wav.lastIndexOf('.');
-    return (dot > slash + 1 ? wav.left(dot) : wav) + ".beats";
+    return Toolkit::besideFile(wav, ".beats");
 }
 
 QString ignoredNotice(const QByteArray &beatFile, const QString &reason)

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <sys/stat.h>
+#include <toolkit/besidefile.h>
 
 namespace Render {
 
@@ -77,12 +78,8 @@ VariantOf variantOf(const QByteArray &path)
 
 QByteArray cueFileOf(const QByteArray &path)
 {
-    if (path.endsWith(".wav"))
-        return path.left(path.size() - 4) + ".txt";
     // Another file stands for its music: its name less the extension, as variantOf() reads it.
-    const qsizetype slash = path.lastIndexOf('/');
-    const qsizetype dot = path.lastIndexOf('.');
-    return (dot > slash + 1 ? path.left(dot) : path) + ".txt";
+    return Toolkit::besideFile(path, ".txt");
 }
 
 } // namespace Render
