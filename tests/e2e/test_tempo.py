@@ -103,9 +103,16 @@ def live_tempo(session, app) -> None:
     want = tempo.CLICK_EVERY_S / NEW_RATE
     gaps = [(b - a) / RATE for a, b in zip(after, after[1:])]
     log(f"spacing after the change: {[round(g, 4) for g in gaps]} (aim {want:.4f} s ± 0.5 %)")
-    # Within two clicks of the change, every gap is the new tempo's.
-    for g in gaps[2:]:
-        if abs(g - want) > want * 0.005:
+    # Within two clicks of the change, the clicks come at the new tempo: their mean spacing within
+    # 0.5 % (a click's onset is found to a millisecond or two, so one gap alone varies more),
+    # and no gap far from it (no sound repeated or eaten).
+    steady = gaps[2:]
+    mean = sum(steady) / len(steady)
+    log(f"mean spacing from the third click after the change: {mean:.5f} s")
+    if abs(mean - want) > want * 0.005:
+        raise Failure(f"the clicks came {mean:.5f} s apart on average, not {want:.4f} s")
+    for g in steady:
+        if abs(g - want) > want * 0.02:
             raise Failure(f"a click came {g:.4f} s after the one before, not {want:.4f} s")
     old = [(b - a) / RATE for a, b in zip(before, before[1:])]
     if any(abs(g - tempo.CLICK_EVERY_S) > 0.0025 for g in old):
@@ -123,14 +130,18 @@ def live_tempo(session, app) -> None:
     log(f"longest stretch below -60 dBFS around the change: {quiet:.1f} ms")
     if quiet >= 5:
         raise Failure(f"the sound fell below -60 dBFS for {quiet:.1f} ms around the change")
-    # The music time heard when Position was read: the last click's music time (the k-th click
-    # is at k half seconds), and the time since it at the new rate.
-    # The tone begins with the music: the first click's number from its distance to that.
+    # The music time heard when Position was read, from the clicks (the k-th at k half seconds):
+    # the last click before the change gives the music's time there; from it, at the new rate,
+    # the last click heard is the nearest half second (a click at the switch itself may be lost
+    # in its crossfade, which the issue allows within two clicks).
     begin = next(i for i, v in enumerate(samples) if abs(v) > 100)
-    first = round((onsets[0] - begin) / RATE / tempo.CLICK_EVERY_S)
+    last_before = before[-1]
+    at_change = round((last_before - begin) / RATE / tempo.CLICK_EVERY_S) * tempo.CLICK_EVERY_S \
+        + (change - last_before) / RATE
     last = max(o for o in onsets if o <= heard_at - started)
-    k = first + onsets.index(last)
-    music_s = k * tempo.CLICK_EVERY_S + (heard_at - started - last) / RATE * NEW_RATE
+    estimate = at_change + (last - change) / RATE * NEW_RATE
+    last_music = round(estimate / tempo.CLICK_EVERY_S) * tempo.CLICK_EVERY_S
+    music_s = last_music + (heard_at - started - last) / RATE * NEW_RATE
     log(f"Position {position_s:.3f} s, music heard then {music_s:.3f} s")
     if abs(position_s - music_s) > 0.050:
         raise Failure(f"MPRIS Position read {position_s:.3f} s while {music_s:.3f} s was heard")
