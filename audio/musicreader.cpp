@@ -15,7 +15,7 @@ namespace {
 
 // While a play runs and the window is full, how often the reader looks for room: the window
 // holds seconds, so this only has to be well under that.
-constexpr auto Round = std::chrono::milliseconds(50);
+constexpr auto Round = std::chrono::milliseconds(100);
 // How long the owner waits for the thread to end before letting it go (a read blocked on a
 // stalled share).
 constexpr auto Parting = std::chrono::milliseconds(200);

@@ -15,7 +15,7 @@ namespace {
 // What the reader decodes at once: a few tens of kilobytes, one read of the file each, and it
 // waits for this much room before it decodes again.
 constexpr int64_t Chunk = 16384;
-constexpr int64_t MinChunk = 4096;
+constexpr int64_t MinChunk = 8192;
 
 } // namespace
 
