@@ -47,6 +47,11 @@ public:
     virtual bool failed() const = 0;
     // What went wrong last, for the record; empty when nothing did.
     virtual QString errorText() const = 0;
+
+    // Whether the device may wait for its source when the source's music is late. A real device
+    // never does: it is given silence meanwhile (the player's reader is blocked on the file, say).
+    // A test device can, so that what it plays never depends on the threads' timing.
+    virtual bool waitsForSource() const { return false; }
 };
 
 } // namespace Audio

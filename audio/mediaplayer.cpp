@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mediaplayer.h"
 
+#include "musicreader.h"
 #include "playrender.h"
 #include "sinkoutput.h"
 #include "wavdecoder.h"
 
 #include "toolkit/error.h"
+#include "toolkit/systemerror.h"
 #include "toolkit/text.h"
 
 #include <cmath>
@@ -26,6 +28,18 @@ int msAt(int64_t frame, int rate)
     return int(frame * 1000 / rate);
 }
 
+// The music decoded ahead of the sound: twelve seconds, so that a stall of ten is never heard,
+// within 48 MiB (18.4 MB for stereo float at 192 kHz; 10.4 s of six channels there).
+constexpr int64_t AheadSeconds = 12;
+constexpr int64_t MostAheadBytes = int64_t(48) << 20;
+
+int64_t aheadFrames(const StreamFormat &format)
+{
+    return std::max<int64_t>(
+        std::min(AheadSeconds * format.rate, MostAheadBytes / std::max(format.bytesPerFrame(), 1)),
+        format.rate);
+}
+
 } // namespace
 
 TMediaPlayer::TMediaPlayer(QObject *parent)
@@ -36,7 +50,6 @@ TMediaPlayer::TMediaPlayer(QObject *parent)
 TMediaPlayer::TMediaPlayer(std::unique_ptr<AudioOutput> output, QObject *parent)
     : QObject(parent)
     , m_output(std::move(output))
-    , m_decoder(std::make_unique<WavDecoder>())
 {
 }
 
@@ -53,7 +66,7 @@ void TMediaPlayer::record(const QString &error)
 
 void TMediaPlayer::requireOpen(const char *operation) const
 {
-    if (!m_decoder->isOpen())
+    if (!isOpen())
         throw Toolkit::Error(QStringLiteral("Le lecteur n'a pas de fichier ouvert (%1).")
                                  .arg(QLatin1String(operation)));
 }
@@ -63,17 +76,20 @@ void TMediaPlayer::Open()
     Close();
     const QString shown = Toolkit::decodeText(m_fileName);
     const QString head = QStringLiteral("Impossible d'ouvrir le fichier « %1 ».").arg(shown);
+    auto decoder = std::make_unique<WavDecoder>();
     try {
-        m_decoder->open(m_fileName);
+        decoder->open(m_fileName);
     } catch (const OpenFailure &failure) {
         throw Toolkit::Error(head + u'\n' + failure.cause);
     }
     QString why;
-    if (!m_output->prepare(m_decoder->format(), &why)) {
-        m_decoder->close();
+    if (!m_output->prepare(decoder->format(), &why))
         throw Toolkit::Error(head + u'\n' + why);
-    }
-    m_render = std::make_unique<PlayRender>(m_decoder->format());
+    m_format = decoder->format();
+    m_frames = decoder->frames();
+    m_lengthMs = decoder->lengthMs();
+    m_render = std::make_unique<PlayRender>(m_format, aheadFrames(m_format));
+    m_reader = std::make_unique<MusicReader>(std::move(decoder), m_render->window());
     m_base = 0;
     m_playing = false;
 }
@@ -82,10 +98,15 @@ void TMediaPlayer::Close()
 {
     if (m_playing)
         m_output->stop();
-    if (m_decoder->isOpen())
+    if (isOpen())
         m_output->release();
-    m_decoder->close();
+    // The reader goes first: it may still be writing into the render's window (which it
+    // shares), and never waits for a read blocked on the file.
+    m_reader.reset();
     m_render.reset();
+    m_format = {};
+    m_frames = 0;
+    m_lengthMs = 0;
     m_base = 0;
     m_playing = false;
 }
@@ -95,7 +116,7 @@ int64_t TMediaPlayer::framesPlayed() const
     // To the nearest frame: the output's clock counts whole microseconds, a little under the
     // frames it played, and a Stop must resume on the very frame that comes next.
     const int64_t usecs = m_output->playedUSecs();
-    const int rate = m_decoder->format().rate;
+    const int rate = m_format.rate;
     return usecs / 1000000 * rate + (usecs % 1000000 * rate + 500000) / 1000000;
 }
 
@@ -103,6 +124,36 @@ int64_t TMediaPlayer::framesPlayed() const
 bool TMediaPlayer::streamOver() const
 {
     return m_output->failed() || m_output->finished();
+}
+
+// The stream ended before the music: the music did not come in time, or could not be read.
+bool TMediaPlayer::cutOff() const
+{
+    return m_render->stalled() || m_render->window()->end() == MusicEnd::Failed;
+}
+
+// Why the stream that is over ended, if it says anything: a lost device, music that did not
+// come, a read refused, or a file cut short (which still ends as the music's end).
+QString TMediaPlayer::streamError() const
+{
+    if (m_output->failed())
+        return m_output->errorText();
+    const QString shown = Toolkit::decodeText(m_fileName);
+    if (m_render->stalled())
+        return QStringLiteral("le fichier « %1 » ne répond plus (le disque ou le dossier partagé "
+                              "est bloqué)")
+            .arg(shown);
+    QString why;
+    int error = 0;
+    if (m_render->window()->end(&why, &error) == MusicEnd::Failed)
+        return QStringLiteral("le fichier « %1 » n'a pas pu être lu (%2)")
+            .arg(shown, Toolkit::frenchCause(error, Toolkit::Access::Read));
+    return why;
+}
+
+QString TMediaPlayer::endError() const
+{
+    return m_playing && streamOver() ? streamError() : QString();
 }
 
 void TMediaPlayer::poll()
@@ -115,9 +166,10 @@ void TMediaPlayer::poll()
         return;
     }
     m_base = currentFrame();
-    record(m_output->failed() ? m_output->errorText() : m_decoder->readError());
+    record(streamError());
     m_playing = false;
     m_output->stop();
+    m_reader->halt();
 }
 
 int64_t TMediaPlayer::currentFrame() const
@@ -127,28 +179,28 @@ int64_t TMediaPlayer::currentFrame() const
     // Played to the end: the position reads as the length until a Play or a seek. A lost device
     // keeps the clock it had, so the position stays where the sound stopped (or where the last
     // poll() heard it).
-    if (!m_output->failed() && m_output->finished())
-        return m_decoder->frames();
+    if (!m_output->failed() && m_output->finished() && !cutOff())
+        return m_frames;
     const double music = m_render->timeline().musicAt(std::max(m_heard, framesPlayed()));
-    return std::clamp<int64_t>(int64_t(std::floor(music + 1e-6)), 0, m_decoder->frames());
+    return std::clamp<int64_t>(int64_t(std::floor(music + 1e-6)), 0, m_frames);
 }
 
 int TMediaPlayer::Position() const
 {
-    if (!m_decoder->isOpen())
+    if (!isOpen())
         return 0;
-    return msAt(currentFrame(), m_decoder->format().rate);
+    return msAt(currentFrame(), m_format.rate);
 }
 
 int TMediaPlayer::Length() const
 {
     requireOpen("Length");
-    return m_decoder->lengthMs();
+    return m_lengthMs;
 }
 
 MediaMode TMediaPlayer::Mode() const
 {
-    if (!m_decoder->isOpen())
+    if (!isOpen())
         return MediaMode::NotOpen;
     return m_playing && !streamOver() ? MediaMode::Playing : MediaMode::Stopped;
 }
@@ -160,6 +212,7 @@ void TMediaPlayer::haltStream()
         return;
     m_base = currentFrame();
     m_output->stop();
+    m_reader->halt();
     m_playing = false;
 }
 
@@ -177,15 +230,11 @@ void TMediaPlayer::Play(const PlayOptions &options)
     poll();
     if (m_playing)
         return;
-    const StreamFormat format = m_decoder->format();
+    const StreamFormat format = m_format;
     if (options.startMs >= 0)
-        m_base = std::clamp<int64_t>(frameAt(options.startMs, format.rate), 0, m_decoder->frames());
+        m_base = std::clamp<int64_t>(frameAt(options.startMs, format.rate), 0, m_frames);
     if (Position() >= Length())
         m_base = 0;
-    if (!m_decoder->seek(m_base)) {
-        record(m_decoder->readError());
-        return;
-    }
     if (tempoInRange(options.tempo))
         setTempo(options.tempo);
     FadeOut fade;
@@ -194,13 +243,17 @@ void TMediaPlayer::Play(const PlayOptions &options)
                 frameAt(std::max(options.fadeMs, 0), format.rate)};
     const Repeat repeat{frameAt(std::max(options.repeatFromMs, 0), format.rate),
                         frameAt(std::max(options.repeatToMs, 0), format.rate), options.repeatTimes};
-    m_render->begin(m_decoder.get(), m_base, fade, std::pow(10.0, options.gainDb / 20.0), repeat,
-                    &m_tempo);
+    // The reader seeks and decodes on its own thread; the render waits for it (in silence on the
+    // real device, which starts at once).
+    ++m_plays;
+    m_render->begin(m_plays, m_base, &m_tempo, m_reader.get(), m_output->waitsForSource());
+    m_reader->play(m_plays, m_base, fade, std::pow(10.0, options.gainDb / 20.0), repeat);
     m_render->leadWith(options.leadIn, std::max<int64_t>(options.musicAfterFrames, 0));
     SampleSource source = [render = m_render.get()](char *data, qint64 maxBytes) -> qint64 {
         return render->render(data, maxBytes);
     };
     if (!m_output->start(std::move(source))) {
+        m_reader->halt();
         record(m_output->errorText());
         return;
     }
@@ -210,14 +263,14 @@ void TMediaPlayer::Play(const PlayOptions &options)
 
 StreamFormat TMediaPlayer::streamFormat() const
 {
-    return m_decoder->format();
+    return m_format;
 }
 
 void TMediaPlayer::setRepeat(int fromMs, int toMs, int times)
 {
     if (!m_render)
         return;
-    const int rate = m_decoder->format().rate;
+    const int rate = m_format.rate;
     m_render->askRepeat(
         {frameAt(std::max(fromMs, 0), rate), frameAt(std::max(toMs, 0), rate), times});
 }
@@ -246,10 +299,8 @@ void TMediaPlayer::setPosition(int position)
 {
     requireOpen("Position");
     haltStream();
-    const int rate = m_decoder->format().rate;
-    m_base = std::clamp<int64_t>(frameAt(std::max(position, 0), rate), 0, m_decoder->frames());
-    if (!m_decoder->seek(m_base))
-        record(m_decoder->readError());
+    // Only the place: the reader seeks there when a play begins.
+    m_base = std::clamp<int64_t>(frameAt(std::max(position, 0), m_format.rate), 0, m_frames);
 }
 
 } // namespace Audio

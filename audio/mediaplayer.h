@@ -14,8 +14,8 @@
 
 namespace Audio {
 
+class MusicReader;
 class PlayRender;
-class WavDecoder;
 
 // Whether a play is under way. Callers only ask "== MediaMode::Playing".
 enum class MediaMode { NotOpen, Stopped, Playing };
@@ -52,7 +52,7 @@ struct PlayOptions
 //   (the caller only polls). At the end of the music Play() starts from the beginning. Once a
 //   play has run to its end, Position() equals Length() and stays there, and Mode() is no longer
 //   Playing. The end of a file's data counts as its end, also when the file was cut short
-//   during the play.
+//   during the play (the music decoded ahead before the cut still plays).
 // - setPosition() is a seek that leaves the player stopped; a Play() must follow. A position
 //   beyond the length goes to the end.
 // - Play(), Stop(), setPosition() and Length() need an open file and throw a Toolkit::Error
@@ -69,8 +69,15 @@ struct PlayOptions
 //   of the device. poll() is the step that acts on it (lets the stream go, records the error);
 //   the window's tick calls it, and Play, Stop and a seek do it first.
 //
-// Call the player from one thread. While a play runs, the output reads the file by itself (the
-// real one on the audio library's thread); the player touches the file only between plays.
+// - The file is read on a thread of its own (MusicReader), seconds ahead of the sound, and the
+//   output only copies from memory: a disk or a network share that stalls for less than that
+//   is not heard, and no call of the player ever waits for the file once it is open. When the
+//   music does not come in time (a longer stall), or the system refuses a read (an
+//   input/output error, a share gone), the play ends where the sound stopped, before the
+//   length, and lastError() says why, naming the file: the same path as a lost device
+//   (playloss.h).
+//
+// Call the player from one thread.
 //
 // Exit: destroying the player closes its file. Before the process ends, the program's entry
 // calls Audio::shutdownAudio() (shutdown.h) after its event loop, so that the audio device is
@@ -129,11 +136,17 @@ public:
 
     // The last device or reading error that was only recorded; empty when none was.
     QString lastError() const { return m_lastError; }
+    // Why the play under way has ended, before poll() records it: the device lost, the music
+    // that did not come in time, a read refused; empty while it plays or when it said nothing.
+    QString endError() const;
     AudioOutput *output() const { return m_output.get(); }
 
 private:
     void requireOpen(const char *operation) const;
+    bool isOpen() const { return m_reader != nullptr; }
     bool streamOver() const;
+    bool cutOff() const;
+    QString streamError() const;
     int64_t currentFrame() const;
     int64_t framesPlayed() const;
     void haltStream();
@@ -141,9 +154,14 @@ private:
 
     QByteArray m_fileName;
     std::unique_ptr<AudioOutput> m_output;
-    std::unique_ptr<WavDecoder> m_decoder;
     // Made at Open for the file's format: it renders each play, on the output's thread.
     std::unique_ptr<PlayRender> m_render;
+    // Reads the open file for each play, into the render's window.
+    std::unique_ptr<MusicReader> m_reader;
+    StreamFormat m_format;
+    int64_t m_frames = 0;
+    int m_lengthMs = 0;
+    uint64_t m_plays = 0; // plays begun, the number of the one under way
     std::atomic<int> m_tempo{NormalTempo};
     // The music frame the current or last stream began at (while stopped: the position).
     int64_t m_base = 0;

@@ -14,7 +14,10 @@ bool playLost(const TMediaPlayer &player)
 
 QString playLostText(const TMediaPlayer &player)
 {
-    const QString cause = player.lastError().isEmpty() ? deviceGoneText() : player.lastError();
+    // Asked before poll() has acted on the end, or after.
+    QString cause = player.endError();
+    if (cause.isEmpty())
+        cause = player.lastError().isEmpty() ? deviceGoneText() : player.lastError();
     return QStringLiteral("Lecture interrompue : %1.").arg(cause);
 }
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playrender.h"
 
+#include "musicreader.h"
 #include "tempo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace Audio {
 
@@ -13,6 +15,9 @@ namespace {
 
 constexpr int64_t Block = TempoStretcher::Block;
 constexpr int64_t ReadyRoom = 4 * Block;
+// How long a patient device waits for the reader, in rounds of 100 µs, before it is given
+// silence after all.
+constexpr int PatientRounds = 100000;
 
 int16_t toInt16(double value)
 {
@@ -21,11 +26,12 @@ int16_t toInt16(double value)
 
 } // namespace
 
-PlayRender::PlayRender(const StreamFormat &format)
+PlayRender::PlayRender(const StreamFormat &format, int64_t ahead)
     : m_format(format)
     , m_frameBytes(format.bytesPerFrame())
     , m_fadeFrames(std::max(format.rate / 100, 1))
     , m_holdFrames(format.rate / 20)
+    , m_window(std::make_shared<MusicWindow>())
     , m_stretcher(format.rate, format.channels)
     , m_in(size_t(format.channels), std::vector<float>(size_t(Block)))
     , m_ready(size_t(format.channels), std::vector<float>(size_t(ReadyRoom)))
@@ -38,18 +44,24 @@ PlayRender::PlayRender(const StreamFormat &format)
     // The stretcher's start pad behind the frame reached, and a few blocks ahead of it.
     m_stretcher.restart(MinTempo);
     const int64_t pad = m_stretcher.startPad() + m_stretcher.startDelay();
-    m_window.allocate(format, std::max<int64_t>(format.rate / 2, 4 * pad + 8 * Block));
+    m_window->allocate(format, std::max<int64_t>(format.rate / 2, 4 * pad + 8 * Block), ahead);
 }
 
-void PlayRender::begin(WavDecoder *decoder, int64_t start, const FadeOut &fade, double gain,
-                       const Repeat &repeat, const std::atomic<int> *tempo)
+void PlayRender::begin(uint64_t play, int64_t start, const std::atomic<int> *tempo,
+                       MusicReader *reader, bool patient)
 {
     m_request = tempo;
+    m_reader = reader;
+    m_play = play;
+    m_patient = patient;
+    m_windowReady = false;
+    m_heardMusic = false;
+    m_lost = false;
+    m_dry = 0;
+    m_stalled.store(false);
     m_start = start;
     m_leadIn.reset();
     m_musicAfter = 0;
-    m_window.begin(decoder, start, fade, gain);
-    m_window.setRepeat(repeat);
     m_repeatNew.store(false);
     m_timeline.reset(double(start));
     m_out = 0;
@@ -110,7 +122,46 @@ void PlayRender::askRepeat(const Repeat &repeat)
 double PlayRender::musicAt(double feed) const
 {
     const double whole = std::floor(feed);
-    return double(m_window.musicOf(int64_t(whole))) + (feed - whole);
+    return double(m_window->musicOf(int64_t(whole))) + (feed - whole);
+}
+
+// Every feed frame before this one has been read, and what the stream plays from now on comes
+// from it or after it.
+int64_t PlayRender::frontier() const
+{
+    return m_mode == Mode::Plain ? m_plainAt : std::max(m_plainAt, m_feedAt);
+}
+
+// The music frame the stream is at, where it waits for the music.
+double PlayRender::musicNow() const
+{
+    if (!m_windowReady)
+        return double(m_start);
+    switch (m_mode) {
+    case Mode::Plain:
+    case Mode::ToPlain:
+        return double(m_window->musicOf(m_plainAt));
+    case Mode::Stretched:
+    case Mode::ToStretched:
+        break;
+    }
+    return musicAt(m_stretchedAt);
+}
+
+// The music is late: silence, the position holding, until it has lasted too long.
+int64_t PlayRender::waitOrFill(char *out, int64_t frames)
+{
+    const int64_t limit = m_heardMusic ? m_format.rate / 2 : int64_t(m_format.rate) * 5;
+    if (m_dry >= limit) {
+        m_lost = true;
+        m_stalled.store(true, std::memory_order_release);
+        return 0;
+    }
+    frames = std::min(frames, limit - m_dry);
+    std::memset(out, 0, size_t(frames * m_frameBytes));
+    m_timeline.mark(m_out, musicNow(), 0.0);
+    m_dry += frames;
+    return frames;
 }
 
 void PlayRender::stretchFrom(int64_t frame, int tempo)
@@ -125,10 +176,17 @@ void PlayRender::stretchFrom(int64_t frame, int tempo)
 
 void PlayRender::steer()
 {
-    if (m_repeatNew.load(std::memory_order_acquire) && m_repeatLock.try_lock()) {
-        m_window.setRepeat(m_repeatAsked);
-        m_repeatNew.store(false, std::memory_order_relaxed);
-        m_repeatLock.unlock();
+    if (!m_windowReady)
+        m_windowReady = m_window->ready(m_play);
+    if (m_windowReady) {
+        if (m_repeatNew.load(std::memory_order_acquire) && m_repeatLock.try_lock()) {
+            if (m_window->changeRepeat(m_repeatAsked, frontier())) {
+                m_repeatNew.store(false, std::memory_order_relaxed);
+                m_reader->wake();
+            }
+            m_repeatLock.unlock();
+        }
+        m_window->release(frontier() - m_window->history());
     }
     const int wanted = std::clamp(m_request->load(std::memory_order_relaxed), MinTempo, MaxTempo);
     if (m_out < m_musicAfter) {
@@ -171,11 +229,12 @@ int64_t PlayRender::render(char *data, int64_t maxBytes)
 {
     const int64_t want = maxBytes / m_frameBytes;
     int64_t done = 0;
-    while (done < want) {
+    int patience = PatientRounds;
+    while (done < want && !m_lost) {
         steer();
         const int64_t n = std::min(want - done, Block);
         char *out = data + done * m_frameBytes;
-        int64_t got = 0;
+        int64_t got = Late;
         if (m_out < m_musicAfter) {
             // Before the music: the lead-in alone, the position on the start.
             got = std::min(n, m_musicAfter - m_out);
@@ -185,26 +244,43 @@ int64_t PlayRender::render(char *data, int64_t maxBytes)
             m_out += got;
             continue;
         }
-        switch (m_mode) {
-        case Mode::Plain:
-            got = renderPlain(out, n);
-            break;
-        case Mode::Stretched:
-            got = renderStretched(out, n);
-            break;
-        case Mode::ToStretched:
-        case Mode::ToPlain:
-            got = renderCrossfade(out, std::min(n, m_fadeLeft));
-            if (got == 0 && m_fadeLeft > 0) {
-                // One of the two sounds ended within the crossfade: the other one goes on.
-                m_mode = m_mode == Mode::ToStretched ? Mode::Stretched : Mode::Plain;
-                m_fadeLeft = 0;
+        if (m_windowReady) {
+            switch (m_mode) {
+            case Mode::Plain:
+                got = renderPlain(out, n);
+                break;
+            case Mode::Stretched:
+                got = renderStretched(out, n);
+                break;
+            case Mode::ToStretched:
+            case Mode::ToPlain:
+                got = renderCrossfade(out, std::min(n, m_fadeLeft));
+                if (got == 0 && m_fadeLeft > 0) {
+                    // One of the two sounds ended within the crossfade: the other one goes on.
+                    m_mode = m_mode == Mode::ToStretched ? Mode::Stretched : Mode::Plain;
+                    m_fadeLeft = 0;
+                    continue;
+                }
+                break;
+            }
+        }
+        if (got == Late) {
+            if (m_patient && patience-- > 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
                 continue;
             }
-            break;
+            got = waitOrFill(out, n);
+            if (got == 0)
+                break;
+            mixLeadIn(out, m_out, got);
+            done += got;
+            m_out += got;
+            continue;
         }
         if (got <= 0)
             break;
+        m_heardMusic = true;
+        m_dry = 0;
         mixLeadIn(out, m_out, got);
         done += got;
         m_out += got;
@@ -215,14 +291,15 @@ int64_t PlayRender::render(char *data, int64_t maxBytes)
 
 int64_t PlayRender::renderPlain(char *out, int64_t frames)
 {
-    m_window.fillTo(m_plainAt + frames);
+    const bool ended = m_window->ended();
+    const int64_t decoded = m_window->decoded();
     // A wrap starts a run of its own, so that the position jumps on its frame.
-    frames = std::min(
-        {frames, m_window.decoded() - m_plainAt, m_window.nextJumpAfter(m_plainAt) - m_plainAt});
+    frames =
+        std::min({frames, decoded - m_plainAt, m_window->nextJumpAfter(m_plainAt) - m_plainAt});
     if (frames <= 0)
-        return 0;
-    m_timeline.mark(m_out, double(m_window.musicOf(m_plainAt)), 1.0);
-    m_window.copyNative(m_plainAt, frames, out);
+        return ended ? 0 : Late;
+    m_timeline.mark(m_out, double(m_window->musicOf(m_plainAt)), 1.0);
+    m_window->copyNative(m_plainAt, frames, out);
     m_plainAt += frames;
     return frames;
 }
@@ -230,13 +307,13 @@ int64_t PlayRender::renderPlain(char *out, int64_t frames)
 // Stretched frames from the one ready to the music's end, once that end is known.
 int64_t PlayRender::stretchedLeft() const
 {
-    if (!m_window.ended() || m_feedAt < m_window.decoded())
+    if (!m_window->ended() || m_feedAt < m_window->decoded())
         return INT64_MAX;
     return std::max<int64_t>(
-        int64_t(std::ceil((double(m_window.decoded()) - m_stretchedAt) / pace() - 1e-9)), 0);
+        int64_t(std::ceil((double(m_window->decoded()) - m_stretchedAt) / pace() - 1e-9)), 0);
 }
 
-void PlayRender::pullStretched(int64_t frames)
+bool PlayRender::pullStretched(int64_t frames)
 {
     while (m_readyCount < frames) {
         const int64_t available = m_stretcher.available();
@@ -261,20 +338,24 @@ void PlayRender::pullStretched(int64_t frames)
             continue;
         }
         if (stretchedLeft() <= m_readyCount)
-            return;
+            return true;
         int64_t need = m_stretcher.wanted();
         if (need <= 0)
             need = Block / 4;
-        m_window.fillTo(m_feedAt + need);
-        m_window.copyFloat(m_feedAt, need, m_inPointers.data(), 0);
+        // Past the music's end it reads silence; before it, only what was decoded.
+        if (!m_window->ended() && m_window->decoded() < m_feedAt + need)
+            return false;
+        m_window->copyFloat(m_feedAt, need, m_inPointers.data(), 0);
         m_stretcher.process(m_inPointers.data(), need);
         m_feedAt += need;
     }
+    return true;
 }
 
 int64_t PlayRender::renderStretched(char *out, int64_t frames)
 {
-    pullStretched(frames);
+    if (!pullStretched(frames) && m_readyCount == 0)
+        return Late;
     frames = std::min({frames, m_readyCount, stretchedLeft()});
     if (frames <= 0)
         return 0;
@@ -285,17 +366,21 @@ int64_t PlayRender::renderStretched(char *out, int64_t frames)
 
 int64_t PlayRender::renderCrossfade(char *out, int64_t frames)
 {
-    m_window.fillTo(m_plainAt + frames);
-    pullStretched(frames);
-    frames = std::min({frames, m_window.decoded() - m_plainAt, m_readyCount, stretchedLeft()});
+    const bool ended = m_window->ended();
+    const int64_t plain = m_window->decoded() - m_plainAt;
+    if (plain <= 0 && !ended)
+        return Late;
+    if (!pullStretched(frames) && m_readyCount == 0)
+        return Late;
+    frames = std::min({frames, plain, m_readyCount, stretchedLeft()});
     if (frames <= 0)
         return 0;
     // The position follows the sound the crossfade goes to.
     if (m_mode == Mode::ToStretched)
         m_timeline.mark(m_out, musicAt(m_stretchedAt), pace());
     else
-        m_timeline.mark(m_out, double(m_window.musicOf(m_plainAt)), 1.0);
-    m_window.copyNative(m_plainAt, frames, m_plain.data());
+        m_timeline.mark(m_out, double(m_window->musicOf(m_plainAt)), 1.0);
+    m_window->copyNative(m_plainAt, frames, m_plain.data());
     writeStretched(out, frames, true);
     m_plainAt += frames;
     m_fadeLeft -= frames;

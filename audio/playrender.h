@@ -17,10 +17,12 @@
 
 namespace Audio {
 
-class WavDecoder;
+class MusicReader;
 
-// The sound of a play, rendered on the audio thread as the device asks for it: the music as
-// decoded (bit for bit) while the tempo is 100 %, else through the stretcher, the pitch kept.
+// The sound of a play, rendered on the audio thread as the device asks for it from the music
+// that the reader's thread decoded ahead into the window (it never touches the file itself):
+// the music as decoded (bit for bit) while the tempo is 100 %, else through the stretcher, the
+// pitch kept.
 // The tempo is read live at each block from the atomic it was given, so the last request is the
 // one that plays, a block later at most.
 //
@@ -33,40 +35,62 @@ class WavDecoder;
 // Frames here count in the order the music is heard (MusicWindow's feed frames: the music's
 // own frames but for a repeat's wraps). The timeline says which music frame each frame of the
 // stream is, for the position.
+//
+// When the music the device asks for is not decoded yet (the reader blocked on a stalled file),
+// the stream goes on with silence and the position holds; once that has lasted half a second of
+// sound (five seconds before the play's first music, which the reader may still be fetching),
+// the play is lost: stalled() becomes true and the stream ends there. A device that says it waits
+// for its source (a test device) is never given that silence: the render waits for the reader
+// instead, so that what it plays never depends on the threads' timing.
 class PlayRender
 {
 public:
-    // Allocates all it will need for this format; nothing is allocated after.
-    explicit PlayRender(const StreamFormat &format);
+    // Allocates all it will need for this format, the window's `ahead` frames included;
+    // nothing is allocated after.
+    PlayRender(const StreamFormat &format, int64_t ahead);
 
-    // A new play from music frame `start` (the decoder's reading point), at *tempo's value
-    // (percent) from its first frame, through its gain stage (fade and gain factor), with a
-    // repeat; not while a stream renders.
-    void begin(WavDecoder *decoder, int64_t start, const FadeOut &fade, double gain,
-               const Repeat &repeat, const std::atomic<int> *tempo);
+    // The window that the reader decodes into.
+    std::shared_ptr<MusicWindow> window() const { return m_window; }
+
+    // A new play, number `play` of the window, from music frame `start`, at *tempo's value
+    // (percent) from its first frame; the reader is woken when the render posts a change to
+    // it. `patient`: wait for the reader rather than play silence. Not while a stream renders.
+    void begin(uint64_t play, int64_t start, const std::atomic<int> *tempo, MusicReader *reader,
+               bool patient);
     // After begin(): the stream opens with `leadIn` (samples of the stream's format, may be
     // null) mixed in from its first frame, the music coming `musicAfter` frames later.
     void leadWith(std::shared_ptr<const QByteArray> leadIn, int64_t musicAfter);
     // A new repeat for the play under way, from any thread: it applies from the music not yet
     // decoded (a few tenths of a second ahead of what is heard).
     void askRepeat(const Repeat &repeat);
-    // Fills data with up to maxBytes (whole frames); 0 once the music has ended.
+    // Fills data with up to maxBytes (whole frames); 0 once the music has ended, or the play was
+    // lost waiting for it.
     int64_t render(char *data, int64_t maxBytes);
 
     const PlayTimeline &timeline() const { return m_timeline; }
+    // From any thread: the play was lost because the music did not come in time.
+    bool stalled() const { return m_stalled.load(std::memory_order_acquire); }
 
 private:
     enum class Mode { Plain, Stretched, ToStretched, ToPlain };
 
+    // What these return: frames rendered, 0 at the music's end, Late when the music they need
+    // is not decoded yet.
+    static constexpr int64_t Late = -1;
+
     void steer();
+    int64_t frontier() const;
+    double musicNow() const;
+    int64_t waitOrFill(char *out, int64_t frames);
     double musicAt(double feed) const;
     void mixLeadIn(char *out, int64_t first, int64_t frames) const;
     void stretchFrom(int64_t frame, int tempo);
     int64_t renderPlain(char *out, int64_t frames);
     int64_t renderStretched(char *out, int64_t frames);
     int64_t renderCrossfade(char *out, int64_t frames);
-    // Makes at least `frames` stretched frames ready (fewer only where the music has ended).
-    void pullStretched(int64_t frames);
+    // Makes at least `frames` stretched frames ready (fewer only where the music has ended);
+    // false when the music it needs is not decoded yet.
+    bool pullStretched(int64_t frames);
     int64_t stretchedLeft() const;
     double pace() const { return double(m_tempo) / 100.0; }
     // Writes stretched frames (ready ones, from the first) as the stream's samples, mixed with
@@ -77,10 +101,18 @@ private:
     int m_frameBytes;
     int64_t m_fadeFrames; // the crossfade's length
     int64_t m_holdFrames; // the least time between two switches
-    MusicWindow m_window;
+    std::shared_ptr<MusicWindow> m_window;
     TempoStretcher m_stretcher;
     PlayTimeline m_timeline;
     const std::atomic<int> *m_request = nullptr;
+    MusicReader *m_reader = nullptr;
+    uint64_t m_play = 0;
+    bool m_patient = false;
+    bool m_windowReady = false; // the window holds this play
+    bool m_heardMusic = false;
+    bool m_lost = false;
+    int64_t m_dry = 0; // frames of silence in a row, waiting for the music
+    std::atomic<bool> m_stalled{false};
     std::mutex m_repeatLock; // never waited for in the audio thread (try_lock)
     Repeat m_repeatAsked;
     std::atomic<bool> m_repeatNew{false};

@@ -22,6 +22,7 @@ struct Io
 {
     int fd = -1;
     sf_count_t pos = 0;
+    int error = 0; // errno of the last read the system refused; libsndfile only sees less data
 };
 
 sf_count_t ioLength(void *user)
@@ -53,6 +54,8 @@ sf_count_t ioRead(void *ptr, sf_count_t count, void *user)
             ::pread(io->fd, static_cast<char *>(ptr) + done, size_t(count - done), off_t(io->pos));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            io->error = errno;
         if (n <= 0)
             break;
         done += n;
@@ -127,6 +130,7 @@ void WavDecoder::close()
     m_next = 0;
     m_format = {};
     m_readError.clear();
+    m_systemError = 0;
 }
 
 void WavDecoder::open(const QByteArray &path)
@@ -216,10 +220,14 @@ int64_t WavDecoder::read(char *data, int64_t maxFrames)
         : sf_readf_float(m_handle->file, reinterpret_cast<float *>(data), maxFrames);
     if (n <= 0) {
         const int error = sf_error(m_handle->file);
-        m_readError = error != SF_ERR_NO_ERROR
-            ? QStringLiteral("Le fichier n'a pas pu être lu : %1")
-                  .arg(QString::fromUtf8(sf_strerror(m_handle->file)))
-            : QStringLiteral("Les données du fichier s'arrêtent avant sa fin annoncée.");
+        m_systemError = m_handle->io.error;
+        if (m_systemError != 0)
+            m_readError = Toolkit::frenchCause(m_systemError, Toolkit::Access::Read);
+        else
+            m_readError = error != SF_ERR_NO_ERROR
+                ? QStringLiteral("Le fichier n'a pas pu être lu : %1")
+                      .arg(QString::fromUtf8(sf_strerror(m_handle->file)))
+                : QStringLiteral("Les données du fichier s'arrêtent avant sa fin annoncée.");
         return 0;
     }
     m_next += n;

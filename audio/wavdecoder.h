@@ -41,11 +41,19 @@ public:
 
     // Decodes up to maxFrames frames at the reading point into data (interleaved, format().kind)
     // and returns how many it gave: fewer at the end of the data, 0 after it or when reading
-    // failed (readError() then tells why).
+    // failed (readError() then tells why, systemError() the errno when the system refused the
+    // read: an input/output error, a network share gone...).
     int64_t read(char *data, int64_t maxFrames);
     // Moves the reading point to a frame (0..frames()); false when that failed (readError()).
     bool seek(int64_t frame);
     QString readError() const { return m_readError; }
+    int systemError() const { return m_systemError; }
+    // Forgets the last error, before a new play.
+    void clearReadError()
+    {
+        m_readError.clear();
+        m_systemError = 0;
+    }
 
 private:
     struct Handle;
@@ -58,6 +66,7 @@ private:
     StreamFormat m_format;
     bool m_canSeek = true;
     QString m_readError;
+    int m_systemError = 0;
 };
 
 } // namespace Audio

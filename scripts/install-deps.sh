@@ -74,6 +74,12 @@ if [[ -n $test ]]; then
         avahi-daemon avahi-utils  # the page's announcement, found with avahi-browse
     )
 fi
+# The tests' own FUSE file system, which delays, stalls and fails reads as a network share
+# does (tests/support/stallfs): libfuse 3's library and headers only, root mounts without its
+# fusermount3.
+if [[ -n $test ]]; then
+    packages+=(libfuse3-dev)
+fi
 if [[ -n $bench ]]; then
     packages+=(
         pulseaudio pulseaudio-utils xvfb xauth openbox xdotool x11-utils libx11-dev dbus

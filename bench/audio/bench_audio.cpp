@@ -255,13 +255,19 @@ void benchMemory()
         player.Close();
         return single(double(peak - idle) / 1024, played && idle >= 0);
     };
+    // The most the reader decodes ahead: 12 s of stereo float at 192 kHz, 18.4 MB.
+    writeWav("hires.wav", WavSpec{192000 * 30, 192000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+             [](int64_t f, int) { return 0.3 * std::sin(double(f) * 0.01); });
     growth("small.wav");
     const Figure small = growth("small.wav"), huge = growth("huge.wav");
+    const Figure hires = growth("hires.wav");
     std::printf("memory growth (peak RSS while playing minus idle): 2 GB file %.0f KB; 1 MB file "
-                "%.0f KB\n",
-                huge.value * 1024, small.value * 1024);
+                "%.0f KB; 192 kHz stereo float %.0f KB\n",
+                huge.value * 1024, small.value * 1024, hires.value * 1024);
     tableRow("player: memory growth while playing a 2 GB file", huge, "MB",
              "the same for a 1 MB file", small, Aim::ValueAtMost, 8.0);
+    tableRow("player: memory growth while playing 192 kHz stereo float", hires, "MB",
+             "the same for a 1 MB file", small, Aim::ValueAtMost, 24.0);
 }
 
 // CPU per second of playback, against paplay playing the same file.

@@ -677,14 +677,15 @@ void TestMediaPlayer::fileChangedDuringPlay_data()
 }
 
 // A file deleted or renamed during a play plays on to its end; one cut short ends where its data
-// ends, which counts as the end of the music (the position goes to the length).
+// ends, which counts as the end of the music (the position goes to the length). The file is
+// longer than the music the player reads ahead (12 s), so that the cut is met during the play.
 void TestMediaPlayer::fileChangedDuringPlay()
 {
     QFETCH(FileChange, change);
     QFETCH(bool, whole);
 
     TreeFixture tree;
-    const int frames = 48000 * 3;
+    const int frames = 48000 * 20;
     QVERIFY(writeTone("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, frames));
     const QByteArray original = referenceFrames("music.wav", false, 0);
     Rig rig = openedRig("music.wav");
@@ -693,9 +694,9 @@ void TestMediaPlayer::fileChangedDuringPlay()
     rig.output->advance(300000);
     change(tree);
     QVERIFY(!QTest::currentTestFailed());
-    playOut(rig.output, player);
+    playOut(rig.output, player, 100);
     QCOMPARE(player.Mode(), MediaMode::Stopped);
-    QCOMPARE(player.Position(), 3000);
+    QCOMPARE(player.Position(), 20000);
     if (whole) {
         QCOMPARE(rig.output->played(), original);
         QCOMPARE(player.lastError(), QString());

@@ -72,6 +72,8 @@ private slots:
     void repeat_data();
     void repeat();
     void repeatAtATempo();
+    void repeatChangedAfterReadAhead_data();
+    void repeatChangedAfterReadAhead();
     void stopBelongsToThePlay();
     void leadIn_data();
     void leadIn();
@@ -187,6 +189,59 @@ void TestPlayOptions::repeatAtATempo()
     QCOMPARE(rig.player->Position(), 3000);
     const double soundMs = rig.output->playedFrames() * 1000.0 / Rate;
     QVERIFY2(std::fabs(soundMs - 3500.0 / 0.9) <= 2, qPrintable(QString::number(soundMs)));
+}
+
+void TestPlayOptions::repeatChangedAfterReadAhead_data()
+{
+    QTest::addColumn<bool>("withThePlay"); // [1.0 s, 1.5 s) repeated for ever from the start
+    QTest::addColumn<int>("times"); // then, 0.2 s in, setRepeat(1000, 1500, times)
+    QTest::addColumn<int>("wraps"); // how many times the range is heard again
+    QTest::newRow("asked once the whole file was read") << false << 2 << 2;
+    QTest::newRow("a repeat for ever cleared") << true << 0 << 0;
+    QTest::newRow("a repeat for ever made once") << true << 1 << 1;
+}
+
+// The reader decodes seconds ahead, with the repeat's wraps in it: a change asked once all that
+// is decoded (here the whole 3 s file) is still heard from the frames not yet played, exactly.
+void TestPlayOptions::repeatChangedAfterReadAhead()
+{
+    QFETCH(bool, withThePlay);
+    QFETCH(int, times);
+    QFETCH(int, wraps);
+    TreeFixture tree;
+    QVERIFY(writeIndexedWav("i.wav", WavSpec{Rate * 3, Rate, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    Rig rig = openedRig("i.wav");
+    PlayOptions options;
+    if (withThePlay) {
+        options.repeatFromMs = 1000;
+        options.repeatToMs = 1500;
+        options.repeatTimes = -1;
+    }
+    rig.player->Play(options);
+    rig.output->advance(200000);
+    QTest::qWait(300); // the reader has read all there is to read ahead by now
+    rig.player->setRepeat(1000, 1500, times);
+    playOut(rig);
+    QCOMPARE(rig.player->Position(), 3000);
+    const std::vector<int64_t> heard = indicesPlayed(*rig.output);
+    QCOMPARE(heard.size(), size_t(Rate * 3 + wraps * Rate / 2));
+    const int64_t fade = Rate / 100;
+    for (int64_t n = 1; n < int64_t(heard.size()); ++n) {
+        int64_t expected = n;
+        int k = 0;
+        while (k < wraps && expected >= Rate * 3 / 2) {
+            if (expected < Rate * 3 / 2 + fade)
+                expected = -1; // a crossfade
+            else
+                expected -= Rate / 2;
+            ++k;
+        }
+        if (expected >= 0 && heard[size_t(n)] != expected)
+            QFAIL(qPrintable(QStringLiteral("frame %1 played %2, not %3")
+                                 .arg(n)
+                                 .arg(heard[size_t(n)])
+                                 .arg(expected)));
+    }
 }
 
 // A stop time given with a play is that play's: the sound is silent from it on, and the next

@@ -25,6 +25,9 @@ public:
     bool finished() const override;
     bool failed() const override { return m_failed; }
     QString errorText() const override { return m_error; }
+    // Its clock is the test's, so it waits for the player's reader: what it plays is the same
+    // whatever the threads' timing.
+    bool waitsForSource() const override { return true; }
 
     // Moves the clock on: the device plays up to usecs of sound, less when it runs dry.
     void advance(qint64 usecs);

@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// velmaro-stallfs SOURCE MOUNTPOINT: a FUSE file system for tests that shows SOURCE read-only at
+// MOUNTPOINT and does to its calls what it is told on its standard input, one command a line:
+//   delay MS    every call waits MS milliseconds first (0: none)
+//   stall       every call waits until "go" (a share that stops answering)
+//   go          the calls waiting go on, and the next ones no longer wait
+//   fail ERRNO  every read of a file fails with that errno (0: reads work again)
+// Each file is opened in direct I/O, so that every read of the program reaches this process
+// (no page cache in between) as it would reach a network share. It answers "ok" on its standard
+// output once a command has taken effect. It runs in the foreground until unmounted or killed.
+#define FUSE_USE_VERSION 31
+
+#include <fuse.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string source;
+
+std::mutex lock;
+std::condition_variable released;
+bool stalled = false;
+std::atomic<int> delayMs{0};
+std::atomic<int> failWith{0};
+std::atomic<long> calls{0};
+
+std::string real(const char *path)
+{
+    return source + path;
+}
+
+// Every call goes through here first.
+void gate()
+{
+    ++calls;
+    if (const int ms = delayMs.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::unique_lock locked(lock);
+    released.wait(locked, [] { return !stalled; });
+}
+
+int doGetattr(const char *path, struct stat *st, fuse_file_info *)
+{
+    gate();
+    return ::lstat(real(path).c_str(), st) == 0 ? 0 : -errno;
+}
+
+int doReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_info *,
+              fuse_readdir_flags)
+{
+    gate();
+    DIR *dir = ::opendir(real(path).c_str());
+    if (!dir)
+        return -errno;
+    while (dirent *entry = ::readdir(dir)) {
+        struct stat st = {};
+        st.st_ino = entry->d_ino;
+        st.st_mode = mode_t(entry->d_type) << 12;
+        if (fill(buf, entry->d_name, &st, 0, fuse_fill_dir_flags(0)))
+            break;
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+int doOpen(const char *path, fuse_file_info *fi)
+{
+    gate();
+    if ((fi->flags & O_ACCMODE) != O_RDONLY)
+        return -EROFS;
+    const int fd = ::open(real(path).c_str(), fi->flags);
+    if (fd < 0)
+        return -errno;
+    fi->fh = uint64_t(fd);
+    fi->direct_io = 1;
+    return 0;
+}
+
+int doRead(const char *, char *buf, size_t size, off_t offset, fuse_file_info *fi)
+{
+    gate();
+    if (const int error = failWith.load())
+        return -error;
+    const ssize_t n = ::pread(int(fi->fh), buf, size, offset);
+    return n < 0 ? -errno : int(n);
+}
+
+int doRelease(const char *, fuse_file_info *fi)
+{
+    ::close(int(fi->fh));
+    return 0;
+}
+
+int doStatfs(const char *path, struct statvfs *st)
+{
+    return ::statvfs(real(path).c_str(), st) == 0 ? 0 : -errno;
+}
+
+void control()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const std::string word = line.substr(0, line.find(' '));
+        const int value =
+            line.find(' ') == std::string::npos ? 0 : std::atoi(line.c_str() + line.find(' ') + 1);
+        if (word == "delay") {
+            delayMs = value;
+        } else if (word == "fail") {
+            failWith = value;
+        } else if (word == "stall" || word == "go") {
+            std::lock_guard locked(lock);
+            stalled = word == "stall";
+            released.notify_all();
+        } else if (word == "calls") {
+            std::printf("%ld\n", calls.load());
+            std::fflush(stdout);
+            continue;
+        }
+        std::printf("ok\n");
+        std::fflush(stdout);
+    }
+    // The test has gone: nothing waits any more.
+    std::lock_guard locked(lock);
+    stalled = false;
+    released.notify_all();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: velmaro-stallfs SOURCE MOUNTPOINT\n");
+        return 2;
+    }
+    source = argv[1];
+    fuse_operations ops = {};
+    ops.getattr = doGetattr;
+    ops.readdir = doReaddir;
+    ops.open = doOpen;
+    ops.read = doRead;
+    ops.release = doRelease;
+    ops.statfs = doStatfs;
+    std::thread(control).detach();
+    // Foreground, one thread per call (a stalled call holds its own), the kernel's caches off.
+    char *args[] = {argv[0],
+                    const_cast<char *>("-f"),
+                    const_cast<char *>("-o"),
+                    const_cast<char *>("ro,default_permissions,attr_timeout=0,"
+                                       "entry_timeout=0,negative_timeout=0"),
+                    argv[2],
+                    nullptr};
+    return fuse_main(5, args, &ops, nullptr);
+}
