@@ -150,11 +150,17 @@ void tst_CaptionEditor::taps()
         texts << qMakePair(Cue, file);
     PlayFixture f({"Valses/Valse lente.wav"}, 30000, texts);
     f.choose("Valses/", "Valse lente");
-    const QByteArrayList before = f.tree.files();
+    // The music's beat file, found in the background once it is chosen, is not the editor's.
+    const auto filesButBeats = [&f] {
+        QByteArrayList files = f.tree.files();
+        files.removeIf([](const QByteArray &name) { return name.endsWith(".beats"); });
+        return files;
+    };
+    const QByteArrayList before = filesButBeats();
 
     playAndTap(f, taps, toTheEnd);
     QCOMPARE(f.form->ButtonTemps->text(), timeReadout(taps.last(), u','));
-    QCOMPARE(f.tree.files(), before);
+    QCOMPARE(filesButBeats(), before);
     QVERIFY(noticeShown(f));
     QCOMPARE(f.parts.captions->notice->text->text(), notice);
     CaptionEditor *editor = openedEditor(f);
@@ -162,7 +168,7 @@ void tst_CaptionEditor::taps()
     QVERIFY(editor->isVisible());
     QVERIFY(!noticeShown(f));
     QCOMPARE(rowsOf(editor), rows);
-    QCOMPARE(f.tree.files(), before);
+    QCOMPARE(filesButBeats(), before);
 }
 
 // The notice is no box: the next click on the background plays, and the notice goes.

@@ -129,8 +129,9 @@ private Q_SLOTS:
         QVERIFY2(qAbs(lookup.grid.tempo() - 120) < 2.4,
                  qPrintable(QString::number(lookup.grid.tempo())));
         QCOMPARE(lookup.grid.beatsPerBar(), 4);
-        // The window's grid is the one written, to the millisecond the file keeps.
-        QCOMPARE(watch(w).grid().size(), lookup.grid.size());
+        // The window's grid is the one written, to the millisecond the file keeps (its word
+        // comes back from the search's thread after the file).
+        QTRY_COMPARE(watch(w).grid().size(), lookup.grid.size());
         for (qsizetype i = 0; i < lookup.grid.size(); ++i)
             QVERIFY(qAbs(watch(w).grid().beats()[i].time - lookup.grid.beats()[i].time) <= 0.0005);
     }
