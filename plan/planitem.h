@@ -19,8 +19,8 @@ struct Item
     int fadeMs = -1; // Velmaro's own fade length at the stop time, -1 = the default
     int tempo = 0; // #EXTVLCOPT:rate= in percent (75..125); 0 when absent (100)
     int countInBeats = 0; // #VELMARO:countin= (1..8 beats before the music); 0 when none
-    // #VELMARO:repeat=FROM,TO,TIMES: eight-counts FROM..TO (1-based) played TIMES more times
-    // after their first pass (0 = until the next GO); repeatFrom 0 when none.
+    // #VELMARO:repeat=FROM,TO,TIMES: eight-counts FROM..TO (1-based) played TIMES times in
+    // all before the music goes on (0: until the next GO); repeatFrom 0 when none.
     int repeatFrom = 0;
     int repeatTo = 0;
     int repeatTimes = 0;

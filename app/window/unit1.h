@@ -4,6 +4,7 @@
 #include "windowstate.h"
 
 #include <audio/audiooutput.h>
+#include <audio/mediaplayer.h>
 #include <toolkit/form.h>
 
 #include <QByteArray>
@@ -126,8 +127,18 @@ public:
     // The window's commands: what the keys, the remotes, the plan, the editors and the
     // keyboard's ways ask of it. The handlers of the controls are made of the same.
     // Plays the chosen variant from the start point; nothing while it plays or with no music.
+    // What the play is, a helper may say (PlayOptionsAsked), as for a click.
     void start();
-    // Ends the play as a click during it does; nothing while nothing plays.
+    // The same with what this one play is (a plan item's stop time, fade, gain, tempo, repeat:
+    // Audio::PlayOptions; startMs -1 from the start point). They hold until the play ends, also
+    // through a jump to the start point while it plays; the next start() has none of them.
+    void start(const Audio::PlayOptions &options);
+    // For the play under way: [fromMs, toMs) of the music repeated `times` more times (-1: until
+    // cleared; 0 stops repeating after the pass under way), as Audio::TMediaPlayer::setRepeat.
+    // Nothing while nothing plays.
+    void setRepeat(int fromMs, int toMs, int times);
+    // Ends the play as a click during it does; nothing while nothing plays (but StopAsked, which
+    // comes first either way: a wait before a play is a helper's to end).
     void stop();
     // Chooses the variant of that row of the variant list, as a press on the row does (the
     // first row when row is -1).
@@ -175,6 +186,12 @@ Q_SIGNALS:
     void Ticked();
     // A key or a remote asks for a start or a stop; a helper may set allow to false.
     void GoAsked(bool &allow);
+    // A play is about to start (a click, a key, start()) without options of its own: a helper
+    // may say what it is (a plan item's stop time, fade, gain, tempo, repeat). Not for
+    // start(options).
+    void PlayOptionsAsked(Audio::PlayOptions &options);
+    // stop() was asked, playing or not.
+    void StopAsked();
     // A caption of the cue file took the title.
     void CaptionShown();
     // The live tempo changed (setTempo).
@@ -197,6 +214,7 @@ private:
     void layOutIfResized();
     void listVariants();
     void startPlaying();
+    void startPlaying(const Audio::PlayOptions &options);
     void stopPlaying();
     // The tick found the play lost by the audio output (audio/playloss.h).
     void endLostPlay();
@@ -214,6 +232,7 @@ private:
     void clockStep();
 
     int m_startMs = -1; // the start point in ms set by setStartPoint, -1 when in pixels
+    Audio::PlayOptions m_play; // what the play under way was started with (start(options))
     bool m_choosing = false; // inside choose(), before its variant
     QSize m_laidOut;
     QWidget *m_pressedOn = nullptr; // what a left press that may become a click landed on

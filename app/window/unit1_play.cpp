@@ -74,14 +74,27 @@ void TForm1::RemoteClick(QObject *sender)
 
 void TForm1::startPlaying()
 {
+    Audio::PlayOptions options;
+    Q_EMIT PlayOptionsAsked(options);
+    startPlaying(options);
+}
+
+void TForm1::startPlaying(const Audio::PlayOptions &options)
+{
     if (Musique.isEmpty())
         return;
     const QByteArray base = Library::fileBase(Repertoire, Musique, Vitesse);
     MediaPlayer->setFileName(base + ".wav");
     Charge_textes(base + ".txt");
     MediaPlayer->Open();
-    MediaPlayer->setPosition(startPosition());
-    MediaPlayer->Play();
+    m_play = options;
+    if (m_play.startMs < 0)
+        m_play.startMs = startPosition();
+    MediaPlayer->Play(m_play);
+    // Lasting for the play: a jump starts it again from elsewhere, the tempo is the player's.
+    m_play.tempo = 0;
+    m_play.leadIn.reset();
+    m_play.musicAfterFrames = 0;
     Joue = 1;
     Q_EMIT PlayStarted();
     ProgressBar->setMax(MediaPlayer->Length());
