@@ -7,8 +7,10 @@
 #include "playfixture.h"
 
 #include <app/lessonplan/planrun.h>
+#include <app/phoneremote/phoneplan.h>
 #include <beats/beatfile.h>
 #include <loudness/savedfile.h>
+#include <phone/pagestate.h>
 #include <plan/planfile.h>
 
 #include <QFileInfo>
@@ -173,6 +175,10 @@ void tst_PlanPlays::itemsThatFollow()
     QCOMPARE(plan.runner().standby(), 1);
     QCOMPARE(line(f), QStringLiteral("2/3 Deux — suivant dans 1 s"));
     QVERIFY(plan.waitLeftMs() > 0 && plan.waitLeftMs() <= 500);
+    // The phone's page counts it down too.
+    Phone::PageState page;
+    addPlan(&plan, page);
+    QCOMPARE(page.waitS, 1);
     QTRY_COMPARE(Joue, 1);
     QCOMPARE(plan.runner().playing(), 1);
     tickToTheEnd(f);
@@ -276,6 +282,10 @@ void tst_PlanPlays::repeatOfPhrases()
     QCOMPARE(last, 5000); // 3 s to 12 s, then 4 s to 5 s: 10 s of ticks
     QCOMPARE(plan.repeatPass(), 2);
     QVERIFY(line(f).endsWith(QStringLiteral(" — répétition 2/2")));
+    Phone::PageState page;
+    addPlan(&plan, page);
+    QCOMPARE(page.pass, 2);
+    QCOMPARE(page.passes, 2);
     for (int i = 0; i < 75; ++i)
         f.tick();
     QCOMPARE(f.form->MediaPlayer->Position(), 12500); // on past phrase 3 this time
