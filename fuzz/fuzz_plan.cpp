@@ -28,6 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(item.stopMs == -1
                    || (item.stopMs > item.startMs && item.stopMs <= Plan::MaximumTimeMs));
         FUZZ_CHECK(item.fadeMs >= -1 && item.fadeMs <= Plan::MaximumFadeMs);
+        FUZZ_CHECK(item.tempo == 0
+                   || (item.tempo >= Plan::MinimumTempo && item.tempo <= Plan::MaximumTempo));
+        FUZZ_CHECK(item.countInBeats >= 0 && item.countInBeats <= Plan::MaximumCountInBeats);
+        FUZZ_CHECK(item.repeatFrom == 0
+                   || (item.repeatFrom >= 1 && item.repeatTo >= item.repeatFrom
+                       && item.repeatTimes >= 0 && item.repeatTimes <= Plan::MaximumRepeatTimes));
+        FUZZ_CHECK(item.followMs >= -1 && item.followMs <= Plan::MaximumWaitMs);
+        FUZZ_CHECK(item.preWaitMs >= 0 && item.preWaitMs <= Plan::MaximumWaitMs);
+        FUZZ_CHECK(item.gainDb >= Plan::MinimumGainDb && item.gainDb <= Plan::MaximumGainDb);
     }
 
     const QByteArray w1 = Plan::write(d1);
@@ -39,9 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(d2.items[i].location == d1.items[i].location);
         FUZZ_CHECK(d2.items[i].otherLines == d1.items[i].otherLines);
         FUZZ_CHECK(d2.items[i].lengthS == d1.items[i].lengthS);
+        FUZZ_CHECK(d2.items[i].tempo == d1.items[i].tempo);
+        FUZZ_CHECK(d2.items[i].countInBeats == d1.items[i].countInBeats);
+        FUZZ_CHECK(d2.items[i].repeatFrom == d1.items[i].repeatFrom);
+        FUZZ_CHECK(d2.items[i].repeatTo == d1.items[i].repeatTo);
+        FUZZ_CHECK(d2.items[i].repeatTimes == d1.items[i].repeatTimes);
+        FUZZ_CHECK(d2.items[i].followMs == d1.items[i].followMs);
+        FUZZ_CHECK(d2.items[i].preWaitMs == d1.items[i].preWaitMs);
+        FUZZ_CHECK(d2.items[i].gainDb == d1.items[i].gainDb);
     }
     FUZZ_CHECK(d2.headerLines == d1.headerLines);
     FUZZ_CHECK(d2.trailingLines == d1.trailingLines);
+    FUZZ_CHECK(d2.levelsMatched == d1.levelsMatched && d2.targetLufs == d1.targetLufs);
 
     // Times are rounded to the tenth once; a stop that meets its start then is dropped once.
     const QByteArray w2 = Plan::write(d2);

@@ -30,6 +30,9 @@ struct PageState
     int leftS = -1; // seconds left while playing (at the live tempo), -1 otherwise
     int tempo = 100; // the live tempo, in percent of the variant's
     QString count; // the count of the phrase ("1" … "8", "3 · 2"); empty while none
+    int waitS = -1; // a wait before the next item's sound, counting down; -1 when none
+    int pass = 0; // the pass of a repeat under way (1 for the first); 0 when none
+    int passes = 0; // their number; 0 until the next GO
     QString planName;
     QList<PageItem> items;
     int standby = -1;

@@ -30,6 +30,43 @@ const QByteArray StartTag = "#EXTVLCOPT:start-time=";
 const QByteArray StopTag = "#EXTVLCOPT:stop-time=";
 const QByteArray FadeTag = "#VELMARO:fade=";
 const QByteArray UrlTag = "#VELMARO:url";
+const QByteArray RateTag = "#EXTVLCOPT:rate=";
+const QByteArray CountInTag = "#VELMARO:countin=";
+const QByteArray RepeatTag = "#VELMARO:repeat=";
+const QByteArray FollowTag = "#VELMARO:follow=";
+const QByteArray PreWaitTag = "#VELMARO:prewait=";
+const QByteArray GainTag = "#VELMARO:gain=";
+const QByteArray LevelsTag = "#VELMARO:levels=";
+const QByteArray Matched = "matched";
+
+// A whole number of a setting ("4", " 12 "), nothing for anything else.
+std::optional<int> wholeNumber(const QByteArray &text)
+{
+    const QByteArray t = text.trimmed();
+    if (t.isEmpty() || t.size() > 6)
+        return std::nullopt;
+    for (const char c : t) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    return t.toInt();
+}
+
+// Tenths of a unit read as parseSeconds reads seconds, rounded; nothing outside [low, high]
+// (in thousandths, before rounding).
+std::optional<int> tenths(const QByteArray &text, qint64 low, qint64 high)
+{
+    const std::optional<qint64> m = parseSeconds(text);
+    if (!m || *m < low || *m > high)
+        return std::nullopt;
+    return int(*m >= 0 ? (*m + 50) / 100 : -((-*m + 50) / 100));
+}
+
+// Decibels or LUFS as written: one decimal, none when whole ("-3.5", "10").
+QByteArray decibelsBytes(double db)
+{
+    return secondsBytes(qRound64(db * 10) * 100);
+}
 
 bool isUtf8(const QByteArray &bytes)
 {
@@ -101,6 +138,9 @@ private:
     void pathLine(qsizetype number, const QByteArray &text);
     std::optional<int> time(qsizetype number, const QByteArray &value, int maximum,
                             const QString &what);
+    void setting(qsizetype number, const QByteArray &text);
+    void dropped(qsizetype number, const QByteArray &value, const QString &what,
+                 const QString &rule, bool feminine = false);
 
     ReadResult m_out;
     Item m_item; // the item being read
@@ -197,7 +237,28 @@ void Reader::itemTag(qsizetype number, const QByteArray &text)
         doc.name = Toolkit::decodeText(text.mid(PlaylistTag.size())).trimmed();
         return;
     }
-    const bool ours = text.startsWith(ExtInfTag) || text.startsWith(StartTag)
+    if (text.startsWith(LevelsTag)) { // the plan's, wherever it stands
+        const QByteArray value = text.mid(LevelsTag.size()).trimmed();
+        const qsizetype comma = value.indexOf(',');
+        const QByteArray word = (comma < 0 ? value : value.left(comma)).trimmed();
+        std::optional<int> target = int(DefaultTargetLufs * 10);
+        if (comma >= 0)
+            target = tenths(value.mid(comma + 1), qint64(MinimumTargetLufs * 1000),
+                            qint64(MaximumTargetLufs * 1000));
+        if (word != Matched || !target) {
+            dropped(number, value, QStringLiteral("le réglage des niveaux"),
+                    QStringLiteral("n'est pas « matched » suivi ou non d'une cible entre -40 et "
+                                   "-6 LUFS"));
+            return;
+        }
+        doc.levelsMatched = true;
+        doc.targetLufs = *target / 10.0;
+        return;
+    }
+    const bool setting = text.startsWith(RateTag) || text.startsWith(CountInTag)
+        || text.startsWith(RepeatTag) || text.startsWith(FollowTag) || text.startsWith(PreWaitTag)
+        || text.startsWith(GainTag);
+    const bool ours = setting || text.startsWith(ExtInfTag) || text.startsWith(StartTag)
         || text.startsWith(StopTag) || text.startsWith(FadeTag) || text == UrlTag;
     if (!ours) {
         if (!m_started && doc.items.isEmpty()) {
@@ -211,7 +272,9 @@ void Reader::itemTag(qsizetype number, const QByteArray &text)
     }
     m_started = true;
     m_raw << text;
-    if (text.startsWith(ExtInfTag)) {
+    if (setting) {
+        this->setting(number, text);
+    } else if (text.startsWith(ExtInfTag)) {
         const QByteArray rest = text.mid(ExtInfTag.size());
         const qsizetype comma = rest.indexOf(',');
         QByteArray length = comma < 0 ? rest : rest.left(comma);
@@ -267,6 +330,78 @@ std::optional<int> Reader::time(qsizetype number, const QByteArray &value, int m
                                   problem.arg(what, Toolkit::decodeText(value.trimmed()))
                                       + QStringLiteral(" : il est ignoré."));
     return std::nullopt;
+}
+
+void Reader::dropped(qsizetype number, const QByteArray &value, const QString &what,
+                     const QString &rule, bool feminine)
+{
+    m_out.warnings << lineWarning(
+        number,
+        QStringLiteral("%1 « %2 » %3 : %4.")
+            .arg(what, Toolkit::decodeText(value.trimmed()), rule,
+                 feminine ? QStringLiteral("elle est ignorée") : QStringLiteral("il est ignoré")));
+}
+
+// One of an item's settings other than its times: its value, or the warning that drops it.
+void Reader::setting(qsizetype number, const QByteArray &text)
+{
+    const qsizetype equals = text.indexOf('=');
+    const QByteArray value = text.mid(equals + 1);
+    if (text.startsWith(RateTag)) {
+        // Whole percents: a rate of 0.953 plays at 95 %.
+        const std::optional<qint64> m = parseSeconds(value);
+        if (m && *m >= 750 && *m <= 1250)
+            m_item.tempo = int((*m + 5) / 10);
+        else
+            dropped(number, value, QStringLiteral("le tempo"),
+                    QStringLiteral("n'est pas un facteur entre 0.75 et 1.25"));
+    } else if (text.startsWith(CountInTag)) {
+        const std::optional<int> beats = wholeNumber(value);
+        if (beats && *beats >= 1 && *beats <= MaximumCountInBeats)
+            m_item.countInBeats = *beats;
+        else
+            dropped(number, value, QStringLiteral("le décompte"),
+                    QStringLiteral("n'est pas un nombre de temps de 1 à 8"));
+    } else if (text.startsWith(RepeatTag)) {
+        const QList<QByteArray> parts = value.split(',');
+        std::optional<int> from, to, times;
+        if (parts.size() == 3) {
+            from = wholeNumber(parts[0]);
+            to = wholeNumber(parts[1]);
+            times = wholeNumber(parts[2]);
+        }
+        if (from && to && times && *from >= 1 && *to >= *from && *to <= 100000
+            && *times <= MaximumRepeatTimes) {
+            m_item.repeatFrom = *from;
+            m_item.repeatTo = *to;
+            m_item.repeatTimes = *times;
+        } else {
+            dropped(number, value, QStringLiteral("la répétition"),
+                    QStringLiteral("n'est pas DE,À,FOIS (des huit-temps de DE à À, 1 ≤ DE ≤ À, "
+                                   "FOIS de 0 à 99)"),
+                    true);
+        }
+    } else if (text.startsWith(GainTag)) {
+        const std::optional<int> t =
+            tenths(value, qint64(MinimumGainDb * 1000), qint64(MaximumGainDb * 1000));
+        if (t)
+            m_item.gainDb = *t / 10.0;
+        else
+            dropped(number, value, QStringLiteral("le gain"),
+                    QStringLiteral("n'est pas un nombre de décibels entre -20 et +10"));
+    } else {
+        const bool follow = text.startsWith(FollowTag);
+        const std::optional<int> ms = time(number, value, MaximumWaitMs,
+                                           follow ? QStringLiteral("l'enchaînement")
+                                                  : QStringLiteral("le délai avant le son"));
+        if (!ms)
+            return;
+        const int rounded = (*ms + 50) / 100 * 100; // a tenth at most
+        if (follow)
+            m_item.followMs = rounded;
+        else
+            m_item.preWaitMs = rounded;
+    }
 }
 
 void Reader::pathLine(qsizetype number, const QByteArray &text)
@@ -410,6 +545,12 @@ QByteArray write(const Document &document)
     QByteArray out = ExtM3u + '\n';
     if (!document.name.isEmpty())
         out += PlaylistTag + oneLine(document.name) + '\n';
+    if (document.levelsMatched)
+        out += LevelsTag + Matched
+            + (qRound64(document.targetLufs * 10) == qRound64(DefaultTargetLufs * 10)
+                   ? QByteArray()
+                   : ',' + decibelsBytes(document.targetLufs))
+            + '\n';
     writeLines(out, document.headerLines);
     for (const Item &item : document.items) {
         if (item.location.isEmpty())
@@ -422,6 +563,20 @@ QByteArray write(const Document &document)
             out += StopTag + tenthsBytes(item.stopMs) + '\n';
         if (item.fadeMs >= 0)
             out += FadeTag + tenthsBytes(item.fadeMs) + '\n';
+        if (item.tempo >= MinimumTempo && item.tempo <= MaximumTempo)
+            out += RateTag + secondsBytes(qint64(item.tempo) * 10) + '\n';
+        if (item.countInBeats >= 1 && item.countInBeats <= MaximumCountInBeats)
+            out += CountInTag + QByteArray::number(item.countInBeats) + '\n';
+        if (item.repeatFrom >= 1 && item.repeatTo >= item.repeatFrom)
+            out += RepeatTag + QByteArray::number(item.repeatFrom) + ','
+                + QByteArray::number(item.repeatTo) + ','
+                + QByteArray::number(qBound(0, item.repeatTimes, MaximumRepeatTimes)) + '\n';
+        if (item.followMs >= 0)
+            out += FollowTag + tenthsBytes(item.followMs) + '\n';
+        if (item.preWaitMs >= 50)
+            out += PreWaitTag + tenthsBytes(item.preWaitMs) + '\n';
+        if (qRound64(item.gainDb * 10) != 0)
+            out += GainTag + decibelsBytes(item.gainDb) + '\n';
         writeLines(out, item.otherLines);
         if (writtenAsIs(item.location))
             out += item.location + '\n';

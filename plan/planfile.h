@@ -17,7 +17,18 @@
 //     #EXTVLCOPT:start-time=12.5
 //     #EXTVLCOPT:stop-time=58
 //     #VELMARO:fade=2.5
+//     #EXTVLCOPT:rate=0.95
+//     #VELMARO:countin=4
+//     #VELMARO:repeat=2,3,1
+//     #VELMARO:follow=2.5
+//     #VELMARO:prewait=1
+//     #VELMARO:gain=-3.5
 //     Valses/Valse lente_ 90.wav
+//
+// and, before the first item, "#VELMARO:levels=matched" (or "matched,-14": the target in LUFS)
+// for a plan whose items are brought to one loudness. The rate is VLC's own option (a factor,
+// two decimals: whole percents); the follow and pre-wait are seconds as the times are, the gain
+// decibels to the tenth; each is written only when it is not its default.
 //
 // Times and the fade are seconds rounded to the tenth, one decimal, none for whole seconds
 // ("12.5", "58"); start-time only when not 0, stop-time and fade only when set. Lines of
@@ -41,7 +52,11 @@
 // - more than 16 MiB, a line longer than 65,536 bytes, more than 10,000 items: refused;
 // - an empty file, or one without items: a plan of no items, with the warning "vide";
 // - a time or fade that is not a number, negative, or beyond 24 hours (a fade beyond 60 s):
-//   the value is dropped (start 0, play to the end, the default fade) with a warning;
+//   the value is dropped (start 0, play to the end, the default fade) with a warning; so is
+//   a rate outside 0.75..1.25, a count-in outside 1..8 beats, a follow or pre-wait beyond 60 s,
+//   a gain outside -20..+10 dB, a repeat that is not FROM,TO,TIMES with 1 <= FROM <= TO and
+//   TIMES 0..99 (whether the music has those phrases is known only with its beat grid), a
+//   levels= that is not "matched" or a target outside -40..-6 LUFS;
 // - a stop at or before the start: the stop is dropped (play to the end) with a warning;
 // - an #EXTINF length that is not a number or beyond 24 hours: unknown (-1), with a warning;
 // - a file:// URL of another machine, or one whose decoding holds a NUL byte: kept as the line
@@ -56,6 +71,8 @@ struct Document
     QList<Item> items;
     QList<QByteArray> headerLines; // unknown lines before the first item, kept
     QList<QByteArray> trailingLines; // unknown lines after the last item's path, kept
+    bool levelsMatched = false; // #VELMARO:levels=matched: "niveaux égalisés"
+    double targetLufs = DefaultTargetLufs; // their target
     bool operator==(const Document &) const = default;
 };
 

@@ -219,6 +219,37 @@ bool Session::setTimes(int index, int startMs, int stopMs, int fadeMs)
     return true;
 }
 
+bool Session::setSettings(int index, const Item &settings)
+{
+    if (!m_open || index < 0 || index >= count())
+        return false;
+    Item &item = m_document.items[index];
+    Item changed = item;
+    changed.tempo = settings.tempo;
+    changed.countInBeats = settings.countInBeats;
+    changed.repeatFrom = settings.repeatFrom;
+    changed.repeatTo = settings.repeatTo;
+    changed.repeatTimes = settings.repeatTimes;
+    changed.followMs = settings.followMs;
+    changed.preWaitMs = settings.preWaitMs;
+    changed.gainDb = settings.gainDb;
+    if (changed == item)
+        return false;
+    item = std::move(changed);
+    edited();
+    return true;
+}
+
+bool Session::setLevels(bool matched, double targetLufs)
+{
+    if (!m_open || (m_document.levelsMatched == matched && m_document.targetLufs == targetLufs))
+        return false;
+    m_document.levelsMatched = matched;
+    m_document.targetLufs = targetLufs;
+    edited();
+    return true;
+}
+
 bool Session::setName(const QString &name)
 {
     if (!m_open || m_document.name == name)

@@ -99,6 +99,11 @@ public:
     bool setLabel(int index, const QString &label);
     bool setTimes(int index, int startMs, int stopMs, int fadeMs);
     bool setName(const QString &name);
+    // An item's play settings (tempo, count-in, repeat, follow, pre-wait, gain) as those of
+    // settings, its other fields left as they are.
+    bool setSettings(int index, const Item &settings);
+    // The plan's "niveaux égalisés" and their target in LUFS.
+    bool setLevels(bool matched, double targetLufs);
 
     // The file on disk against what was opened or last saved here.
     OnDisk onDisk() const;

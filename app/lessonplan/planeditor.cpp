@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -287,6 +288,10 @@ void PlanEditor::cellTyped(int row, int column, const QString &text)
         m_run.setLabel(row, text);
         return;
     }
+    if (column >= Tempo && column <= Gain) {
+        settingTyped(row, column, text);
+        return;
+    }
     if (column != Start && column != Stop && column != Fade)
         return;
     Plan::Item item = m_run.document().items[row];
@@ -311,6 +316,67 @@ void PlanEditor::cellTyped(int row, int column, const QString &text)
         say(QString());
     }
     m_run.setTimes(row, item.startMs, item.stopMs, item.fadeMs);
+}
+
+void PlanEditor::settingTyped(int row, int column, const QString &text)
+{
+    Plan::Item item = m_run.document().items[row];
+    const QString typed = text.trimmed();
+    const bool empty = typed.isEmpty();
+    QString refusal;
+    if (column == Tempo) {
+        bool ok = false;
+        const int percent = typed.toInt(&ok);
+        if (empty)
+            item.tempo = 0;
+        else if (ok && percent >= Plan::MinimumTempo && percent <= Plan::MaximumTempo)
+            item.tempo = percent;
+        else
+            refusal = QStringLiteral("« %1 » n'est pas un tempo de 75 à 125 pour cent : la "
+                                     "valeur d'avant est gardée.")
+                          .arg(text);
+    } else if (column == Follow || column == PreWait) {
+        const std::optional<qint64> ms = Plan::parseSeconds(typed.toUtf8());
+        if (empty)
+            (column == Follow ? item.followMs : item.preWaitMs) = column == Follow ? -1 : 0;
+        else if (ms && *ms >= 0 && *ms <= Plan::MaximumWaitMs)
+            (column == Follow ? item.followMs : item.preWaitMs) = int((*ms + 50) / 100 * 100);
+        else
+            refusal = QStringLiteral("« %1 » n'est pas une attente de 0 à 60 secondes : la "
+                                     "valeur d'avant est gardée.")
+                          .arg(text);
+    } else if (column == Repeat) {
+        // Its numbers: from, to and times ("2 à 3, 2 fois"); without times, until the next GO.
+        QList<int> numbers;
+        static const QRegularExpression digits(QStringLiteral("\\d{1,5}"));
+        for (auto m = digits.globalMatch(typed); m.hasNext();)
+            numbers << m.next().captured().toInt();
+        if (empty) {
+            item.repeatFrom = item.repeatTo = item.repeatTimes = 0;
+        } else if ((numbers.size() == 2 || numbers.size() == 3) && numbers[0] >= 1
+                   && numbers[1] >= numbers[0] && numbers.value(2, 0) <= Plan::MaximumRepeatTimes) {
+            item.repeatFrom = numbers[0];
+            item.repeatTo = numbers[1];
+            item.repeatTimes = numbers.value(2, 0);
+        } else {
+            refusal = QStringLiteral("« %1 » n'est pas une répétition (par exemple « 2 à 3, 2 "
+                                     "fois ») : la valeur d'avant est gardée.")
+                          .arg(text);
+        }
+    } else {
+        const std::optional<qint64> db = Plan::parseSeconds(typed.toUtf8());
+        if (empty)
+            item.gainDb = 0;
+        else if (db && *db >= Plan::MinimumGainDb * 1000 && *db <= Plan::MaximumGainDb * 1000)
+            item.gainDb = qRound64(*db / 100.0) / 10.0;
+        else
+            refusal = QStringLiteral("« %1 » n'est pas un gain de -20 à +10 dB : la valeur "
+                                     "d'avant est gardée.")
+                          .arg(text);
+    }
+    if (refusal.isEmpty())
+        refusal = m_run.setSettings(row, item);
+    say(refusal);
 }
 
 bool PlanEditor::mayDiscard()

@@ -63,7 +63,21 @@ public:
     QPushButton *upButton, *downButton, *removeButton, *listenButton, *standbyButton;
 
     // The table's columns, as the model has them.
-    enum Column { Label, Piece, Variant, Start, Stop, Fade, State, Columns };
+    enum Column {
+        Label,
+        Piece,
+        Variant,
+        Start,
+        Stop,
+        Fade,
+        Tempo,
+        Follow,
+        PreWait,
+        Repeat,
+        Gain,
+        State,
+        Columns
+    };
 
 protected:
     bool event(QEvent *event) override;
@@ -77,6 +91,8 @@ private:
     void modelReset();
     void updateButtons();
     void cellTyped(int row, int column, const QString &text);
+    // A tempo, follow, pre-wait, repeat or gain typed: kept, or refused with the reason.
+    void settingTyped(int row, int column, const QString &text);
     bool saveTo(const QByteArray &path);
     void say(const QString &text);
     void setCurrent(int row, int column);

@@ -7,8 +7,13 @@
 #include <spoken/spokentext.h>
 
 #include <audio/mediaplayer.h>
+#include <audio/tempo.h>
 #include <audio/wavlength.h>
+#include <beats/beatfile.h>
 #include <library/naming.h>
+#include <loudness/analyser.h>
+#include <loudness/gain.h>
+#include <loudness/savedfile.h>
 #include <toolkit/announcer.h>
 #include <toolkit/guard.h>
 #include <toolkit/label.h>
@@ -36,6 +41,12 @@ QString timeLeftText(int ms)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The seconds of a wait as the line counts them down: rounded up.
+int waitSeconds(int ms)
+{
+    return (std::max(ms, 0) + 999) / 1000;
+}
+
 QString cut(const QString &text, int chars)
 {
     return text.size() <= chars ? text : text.left(chars - 1) + QChar(0x2026);
@@ -55,6 +66,22 @@ PlanRun::PlanRun(TForm1 &form)
     connect(&form, &TForm1::PlayEnded, this, &PlanRun::playEnded);
     connect(&form, &TForm1::Ticked, this, &PlanRun::ticked);
     connect(&form, &TForm1::Changed, this, &PlanRun::windowChanged);
+    connect(&form, &TForm1::PlayOptionsAsked, this, &PlanRun::optionsAsked, Qt::DirectConnection);
+    connect(&form, &TForm1::StopAsked, this, &PlanRun::stopAsked);
+    connect(&form, &TForm1::TempoChanged, this, &PlanRun::tempoChanged);
+    m_wait.setSingleShot(true);
+    m_wait.setTimerType(Qt::PreciseTimer);
+    connect(&m_wait, &QTimer::timeout, this, Toolkit::guarded([this] { waitDone(); }));
+    // The countdown's text changes once a second; looked at more often so that it does on time.
+    m_waitLine.setInterval(100);
+    connect(&m_waitLine, &QTimer::timeout, this, [this] {
+        const QString before = m_line;
+        updateLine();
+        if (m_line != before)
+            Q_EMIT changed();
+    });
+    m_analyser = new Loudness::Analyser(this);
+    connect(m_analyser, &Loudness::Analyser::finished, this, &PlanRun::measured);
     // Before the press chooses the row again (which takes the start point back to "Début").
     connect(form.VariantsMenu, &ListMenu::Opening, this, &PlanRun::noteMenuStart);
     connect(form.VariantsMenu, &QMenu::aboutToHide, this, [this] {
@@ -79,6 +106,14 @@ PlanRun::PlanRun(TForm1 &form)
                 Toolkit::guarded([this, forward = forward] { forward ? next() : previous(); }));
         m_keys << shortcut;
     }
+    // A line edit keeps its letters: R only reaches this outside the text fields.
+    m_repeatKey = new QShortcut(QKeySequence(Qt::Key_R), &form);
+    m_repeatKey->setAutoRepeat(false);
+    connect(m_repeatKey, &QShortcut::activated, this, Toolkit::guarded([this] { repeatKey(); }));
+    addToDescription(form,
+                     QStringLiteral("Pendant la musique, R répète le huit-temps qui joue, "
+                                    "et R encore le laisse continuer à la fin de sa "
+                                    "répétition"));
 }
 
 PlanRun::~PlanRun() = default;
@@ -126,9 +161,55 @@ int PlanRun::timeLeftMs() const
     if (!planPlaying() || !m_form.state().playing)
         return -1;
     // The stop the play was started with, whatever the editor has changed since.
-    const int stop = m_form.MediaPlayer->stopTime();
+    const int stop = m_play.stopMs;
     const int end = stop >= 0 ? stop : m_form.MediaPlayer->Length();
-    return std::max(0, end - m_form.MediaPlayer->Position());
+    const int position = m_form.MediaPlayer->Position();
+    int music = std::max(0, end - position);
+    // The passes of a repeat still to come.
+    if (m_repeat && m_passes > 0 && position < m_repeat->toMs)
+        music += (m_passes - m_pass) * (m_repeat->toMs - m_repeat->fromMs);
+    return Audio::wallMsAt(music, m_form.state().tempo);
+}
+
+int PlanRun::waitLeftMs() const
+{
+    if (m_waitUntil < 0)
+        return -1;
+    return int(std::max<qint64>(0, m_waitUntil - m_clock.elapsed()));
+}
+
+std::optional<Plan::RepeatSpan> PlanRun::repeatOf(int index, QString *why) const
+{
+    if (index < 0 || index >= document().items.size())
+        return std::nullopt;
+    const Plan::Item &item = document().items[index];
+    if (item.repeatFrom < 1)
+        return std::nullopt;
+    const QByteArray wav = file(index);
+    auto found = m_grids.find(wav);
+    if (found == m_grids.end())
+        found = m_grids.insert(wav, Beats::lookUpBeats(wav).grid);
+    return Plan::repeatSpan(item.repeatFrom, item.repeatTo, item.repeatTimes, *found,
+                            m_session.lengthMs(index), why);
+}
+
+QString PlanRun::repeatProblem(int index) const
+{
+    QString why;
+    repeatOf(index, &why);
+    return why;
+}
+
+Audio::PlayOptions PlanRun::playOptions(int index) const
+{
+    const Plan::Item &item = document().items[index];
+    const Loudness::GainSettings settings{document().levelsMatched, document().targetLufs,
+                                          item.gainDb};
+    std::optional<Loudness::Measurement> measurement;
+    if (settings.matched)
+        measurement = Loudness::readSaved(file(index));
+    return Plan::playOptions(item, m_session.playback(index),
+                             Loudness::gainDb(measurement, settings), repeatOf(index));
 }
 
 bool PlanRun::canGoNext() const
@@ -173,6 +254,8 @@ void PlanRun::step(bool forward)
 {
     if (!isOpen())
         return;
+    // A wait ends: the press moves the standby as while stopped.
+    endWait();
     Plan::Runner &run = m_session.runner();
     // After a choice by hand, the first press brings the plan back where it was.
     if (!planPlaying() && run.standby() >= 0 && !standbyShown()) {
@@ -220,6 +303,7 @@ void PlanRun::setStandby(int index)
 {
     if (!isOpen() || index < 0 || index >= document().items.size())
         return;
+    endWait();
     m_session.runner().setStandby(index);
     m_skipped.clear();
     if (!m_form.state().playing) {
@@ -277,11 +361,12 @@ void PlanRun::showStandby()
     const std::optional<PlanChoice> choice = canPlay ? choiceFor(file(standby)) : std::nullopt;
     if (!choice) {
         m_shown.reset();
-        m_form.MediaPlayer->setStopTime(-1, 0);
     } else {
         showChoice(m_form, *choice);
         m_shown = choice;
         applyStandbyPoints();
+        // The item's tempo, from the moment it is on standby (the choice put it back to 100).
+        m_form.setTempo(Plan::tempoOf(document().items[standby]));
     }
     updateLine();
     // What a sighted teacher reads on the line when the standby moves, once.
@@ -301,7 +386,6 @@ void PlanRun::applyStandbyPoints()
         m_form.setStartPoint(playback.startMs, m_session.lengthMs(standby));
     else if (m_form.state().startPointSet) // an earlier start of this item, edited to 0
         showChoice(m_form, *m_shown);
-    m_form.MediaPlayer->setStopTime(playback.stopMs, playback.fadeMs);
 }
 
 void PlanRun::stopWindowPlay()
@@ -313,7 +397,138 @@ void PlanRun::stopWindowPlay()
 
 void PlanRun::startWindowPlay()
 {
-    Toolkit::runGuarded([this] { m_form.start(); });
+    const int index = planPlaying() ? runner().playing() : runner().standby();
+    if (index < 0)
+        return;
+    m_play = playOptions(index);
+    Toolkit::runGuarded([this] { m_form.start(m_play); });
+}
+
+void PlanRun::playStandby()
+{
+    endWait();
+    if (!isOpen() || m_form.state().playing || runner().standby() < 0)
+        return;
+    // A file that went away meanwhile is passed over; the chain goes on with the next.
+    if (!m_session.checkFile(runner().standby()))
+        showStandby();
+    if (standbyShown())
+        startWindowPlay();
+    updateLine();
+    Q_EMIT changed();
+}
+
+void PlanRun::startWait(int ms, bool preWait)
+{
+    m_preWaiting = preWait;
+    ms = std::max(ms, 0);
+    m_waitUntil = m_clock.elapsed() + ms;
+    m_wait.start(ms);
+    m_waitLine.start();
+    updateLine();
+    Q_EMIT changed();
+}
+
+void PlanRun::endWait()
+{
+    m_wait.stop();
+    m_waitLine.stop();
+    m_waitUntil = -1;
+    m_preWaiting = false;
+}
+
+void PlanRun::waitDone()
+{
+    const bool preWaited = m_preWaiting;
+    endWait();
+    if (!isOpen() || m_form.state().playing || !standbyShown()) {
+        updateLine();
+        Q_EMIT changed();
+        return;
+    }
+    const int preWait = document().items[runner().standby()].preWaitMs;
+    if (!preWaited && preWait > 0)
+        startWait(preWait, true);
+    else
+        playStandby();
+}
+
+void PlanRun::optionsAsked(Audio::PlayOptions &options)
+{
+    // A GO on the standby item (a click, a key): the item's play; anything else is by hand.
+    if (!isOpen() || m_form.state().playing || !standbyShown() || runner().standby() < 0)
+        return;
+    options = m_play = playOptions(runner().standby());
+}
+
+void PlanRun::stopAsked()
+{
+    if (m_waitUntil < 0)
+        return;
+    endWait();
+    updateLine();
+    Q_EMIT changed();
+}
+
+void PlanRun::tempoChanged()
+{
+    if (!planPlaying() || !m_form.state().playing)
+        return;
+    const int index = runner().playing();
+    Plan::Item settings = document().items[index];
+    const int tempo = m_form.state().tempo;
+    // Back to 100 on an item that named no tempo: it still names none.
+    settings.tempo = tempo == 100 && settings.tempo == 0 ? 0 : tempo;
+    if (m_session.setSettings(index, settings))
+        edited();
+}
+
+void PlanRun::repeatKey()
+{
+    const WindowState now = m_form.state();
+    if (!now.playing)
+        return;
+    // Again while it repeats until told: it goes on at the end of the pass under way.
+    if (m_repeat && m_passes == 0) {
+        m_form.setRepeat(m_repeat->fromMs, m_repeat->toMs, 0);
+        m_passes = m_pass;
+        updateLine();
+        Q_EMIT changed();
+        return;
+    }
+    const Beats::Grid grid =
+        Beats::lookUpBeats(Library::wavFileName(now.folder, now.music, now.variant)).grid;
+    const int phrase = grid.phraseAt(now.positionMs / 1000.0);
+    if (phrase < 0)
+        return; // no phrase here: nothing to repeat
+    const std::optional<Plan::RepeatSpan> span =
+        Plan::repeatSpan(phrase + 1, phrase + 1, 0, grid, now.lengthMs);
+    if (!span)
+        return;
+    m_form.setRepeat(span->fromMs, span->toMs, -1);
+    m_repeat = span;
+    m_pass = 1;
+    m_passes = 0;
+    m_lastPositionMs = now.positionMs;
+    updateLine();
+    Q_EMIT changed();
+}
+
+void PlanRun::measureLevels()
+{
+    if (!isOpen() || !document().levelsMatched)
+        return;
+    for (int i = 0; i < document().items.size(); ++i) {
+        const QByteArray wav = file(i);
+        if (!wav.isEmpty() && problem(i).isEmpty() && !Loudness::readSaved(wav))
+            m_analyser->request(wav);
+    }
+}
+
+void PlanRun::measured(const QByteArray &, const Loudness::Outcome &)
+{
+    // Kept beside the music: the item's next play reads it.
+    Q_EMIT changed();
 }
 
 // --- What the window tells
@@ -337,6 +552,30 @@ void PlanRun::goAsked(bool &allow)
         allow = false;
         return;
     }
+    const bool playing = m_form.state().playing;
+    // During a wait: the item plays now, once (the wait's end no longer starts it).
+    if (!playing && m_waitUntil >= 0) {
+        allow = false;
+        playStandby();
+        return;
+    }
+    // A repeat until the next GO: the GO lets the music go on at the end of the pass.
+    if (playing && planPlaying() && m_repeat && m_passes == 0) {
+        allow = false;
+        m_form.setRepeat(m_repeat->fromMs, m_repeat->toMs, 0);
+        m_passes = m_pass;
+        updateLine();
+        Q_EMIT changed();
+        return;
+    }
+    // The standby item's pre-wait before its sound.
+    if (!playing && standbyShown() && runner().standby() >= 0
+        && document().items[runner().standby()].preWaitMs > 0
+        && m_session.checkFile(runner().standby())) {
+        allow = false;
+        startWait(document().items[runner().standby()].preWaitMs, true);
+        return;
+    }
     // A file that went away since it came on standby: passed over, and nothing starts.
     if (!m_form.state().playing && standbyShown() && !m_session.checkFile(runner().standby())) {
         allow = false;
@@ -349,9 +588,20 @@ void PlanRun::playStarted()
     if (!isOpen())
         return;
     m_skipped.clear();
+    endWait();
+    m_endedAt = -1;
     // GO on the standby item; anything else is a play by hand, which the plan does not count.
     if (!m_starting && standbyShown())
         m_session.runner().go();
+    m_repeat.reset();
+    const WindowState now = m_form.state();
+    m_lastPositionMs = now.positionMs;
+    m_lastTickAt = m_clock.elapsed();
+    if (planPlaying() && m_play.repeatTimes != 0 && m_play.repeatToMs > m_play.repeatFromMs) {
+        m_repeat = Plan::RepeatSpan{m_play.repeatFromMs, m_play.repeatToMs, m_play.repeatTimes};
+        m_pass = 1;
+        m_passes = m_play.repeatTimes < 0 ? 0 : m_play.repeatTimes + 1;
+    }
     updateLine();
     Q_EMIT changed();
 }
@@ -360,28 +610,59 @@ void PlanRun::playEnded()
 {
     if (!isOpen() || m_cutting)
         return;
+    m_repeat.reset();
     if (!planPlaying()) {
         updateLine();
         return;
     }
+    // Ended by itself: at its stop time (the tick noted when) or at the music's end, heard
+    // between two ticks: when is worked out from the last one.
+    qint64 endedAt = m_endedAt;
+    const WindowState now = m_form.state();
+    const int length = now.lengthMs;
+    if (endedAt < 0 && m_play.stopMs < 0 && length > 0 && now.positionMs >= length)
+        endedAt = m_lastTickAt
+            + Audio::wallMsAt(std::max(0, length - m_lastPositionMs), m_form.state().tempo);
+    m_endedAt = -1;
     m_session.runner().ended();
     m_session.notePlayed();
+    const int next = runner().standby(); // before the items that cannot play are passed over
     // The window no longer shows the standby item; a GO before it does plays what it shows.
     m_shown.reset();
     // After the window's handler has finished (a tick still releases the ended play's captions).
-    QTimer::singleShot(0, this, [this] { Toolkit::runGuarded([this] { showStandby(); }); });
+    QTimer::singleShot(0, this, [this, endedAt, next] {
+        Toolkit::runGuarded([this, endedAt, next] {
+            showStandby();
+            if (endedAt < 0 || next < 0 || next >= document().items.size()
+                || document().items[next].followMs < 0 || !standbyShown() || m_form.state().playing)
+                return;
+            startWait(int(document().items[next].followMs - (m_clock.elapsed() - endedAt)), false);
+        });
+    });
     updateLine();
     Q_EMIT changed();
 }
 
 void PlanRun::ticked()
 {
-    if (!isOpen() || !planPlaying())
+    const int position = m_form.MediaPlayer->Position();
+    // A wrap of the repeat: the music went back.
+    if (m_repeat && position < m_lastPositionMs && position < m_repeat->toMs
+        && m_lastPositionMs >= m_repeat->fromMs && (m_passes == 0 || m_pass < m_passes))
+        ++m_pass;
+    m_lastPositionMs = position;
+    m_lastTickAt = m_clock.elapsed();
+    if (!isOpen() || !planPlaying()) {
+        if (m_repeat && isOpen())
+            updateLine();
         return;
-    // The stop the sound fades to (set before the play began), even if edited since.
-    const int stop = m_form.MediaPlayer->stopTime();
-    if (stop >= 0 && m_form.MediaPlayer->Position() >= stop && !m_stopping) {
-        // Silent from the stop time on already: the play ends as a click ends it.
+    }
+    // The stop the sound fades to (that of the play), even if edited since.
+    const int stop = m_play.stopMs;
+    if (stop >= 0 && position >= stop && !m_stopping) {
+        // Silent from the stop time on already: the play ends as a click ends it, and it ended
+        // by itself when the stop was heard.
+        m_endedAt = m_lastTickAt - Audio::wallMsAt(position - stop, m_form.state().tempo);
         m_stopping = true;
         QTimer::singleShot(0, this, [this] {
             m_stopping = false;
@@ -406,13 +687,8 @@ void PlanRun::windowChanged()
             && followed->music == m_shown->music && followed->folder == m_shown->folder)
             m_shown = followed;
     }
-    // The stop time belongs to the standby item: a choice by hand plays to its end.
-    if (!now.playing) {
-        if (standbyShown())
-            applyStandbyPoints();
-        else
-            m_form.MediaPlayer->setStopTime(-1, 0);
-    }
+    if (!now.playing && standbyShown())
+        applyStandbyPoints();
     updateLine();
     Q_EMIT changed();
 }
@@ -431,6 +707,9 @@ void PlanRun::updateLine()
         text = QStringLiteral("Programme vide");
     else if (planPlaying())
         text = itemLine(run.playing()) + QStringLiteral(" — reste ") + timeLeftText(timeLeftMs());
+    else if (m_waitUntil >= 0 && run.standby() >= 0)
+        text = itemLine(run.standby())
+            + QStringLiteral(" — suivant dans %1 s").arg(waitSeconds(waitLeftMs()));
     else if (run.standby() < 0)
         text = QStringLiteral("Programme terminé");
     else if (standbyShown())
@@ -440,6 +719,9 @@ void PlanRun::updateLine()
     if (const int item = planPlaying() ? run.playing() : run.standby();
         item >= 0 && !notes(item).isEmpty())
         text += QStringLiteral(" (") + notes(item).join(QLatin1Char(' ')) + QLatin1Char(')');
+    if (m_repeat && m_form.state().playing)
+        text += m_passes > 0 ? QStringLiteral(" — répétition %1/%2").arg(m_pass).arg(m_passes)
+                             : QStringLiteral(" — répétition %1").arg(m_pass);
     if (!m_skipped.isEmpty())
         text += QStringLiteral(" (") + m_skipped + QLatin1Char(')');
     // On one line left of the buttons (Par défaut, Début): cut at its end when it is longer;
@@ -475,14 +757,16 @@ void PlanRun::openNew()
 void PlanRun::afterOpening(bool itemWasPlaying)
 {
     // The item of the plan before ends with it; its stop time is no longer anyone's.
+    endWait();
+    m_grids.clear();
     if (itemWasPlaying && m_form.state().playing)
         stopWindowPlay();
-    m_form.MediaPlayer->setStopTime(-1, 0);
     for (QShortcut *key : std::as_const(m_keys))
         key->setEnabled(true);
     m_shown.reset();
     m_skipped.clear();
     showStandby();
+    measureLevels();
 }
 
 void PlanRun::afterRearranging(bool shown)
@@ -570,6 +854,40 @@ void PlanRun::setTimes(int index, int startMs, int stopMs, int fadeMs)
         return;
     if (index == runner().standby())
         applyStandbyPoints();
+    edited();
+}
+
+QString PlanRun::setSettings(int index, const Plan::Item &settings)
+{
+    if (!isOpen() || index < 0 || index >= document().items.size())
+        return QString();
+    if (settings.repeatFrom >= 1) {
+        Plan::Item tried = document().items[index];
+        tried.repeatFrom = settings.repeatFrom;
+        tried.repeatTo = settings.repeatTo;
+        tried.repeatTimes = settings.repeatTimes;
+        const QByteArray wav = file(index);
+        auto found = m_grids.find(wav);
+        if (found == m_grids.end())
+            found = m_grids.insert(wav, Beats::lookUpBeats(wav).grid);
+        QString why;
+        if (!Plan::repeatSpan(tried.repeatFrom, tried.repeatTo, tried.repeatTimes, *found,
+                              m_session.lengthMs(index), &why))
+            return QStringLiteral("La répétition n'est pas possible : %1.").arg(why);
+    }
+    if (!m_session.setSettings(index, settings))
+        return QString();
+    if (index == runner().standby() && !m_form.state().playing && standbyShown())
+        m_form.setTempo(Plan::tempoOf(document().items[index]));
+    edited();
+    return QString();
+}
+
+void PlanRun::setLevels(bool matched, double targetLufs)
+{
+    if (!m_session.setLevels(matched, targetLufs))
+        return;
+    measureLevels();
     edited();
 }
 

@@ -3,10 +3,15 @@
 
 #include "planchoice.h"
 
+#include <audio/mediaplayer.h>
+#include <beats/grid.h>
+#include <plan/plays.h>
 #include <plan/session.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
+#include <QTimer>
 
 #include <optional>
 
@@ -15,6 +20,10 @@ class TForm1;
 namespace Toolkit {
 class TAnnouncer;
 }
+namespace Loudness {
+class Analyser;
+struct Outcome;
+} // namespace Loudness
 
 // The lesson plan open in the window, and its run: the item on standby shown in the window as
 // a choice by hand shows it, GO (what starts a play) playing it from its start time, the next
@@ -31,8 +40,22 @@ class TAnnouncer;
 // Items whose file cannot play are passed over when they would come on standby, and the line
 // of the plan says the first and how many more.
 //
-// A plan's item that plays ends with its plan: another plan opened, or a new one, stops it (its
-// stop time and fade belong to the plan that set them). A play by hand goes on.
+// A plan's item that plays ends with its plan: another plan opened, or a new one, stops it. A
+// play by hand goes on.
+//
+// What an item's play is belongs to that play (Audio::PlayOptions through the window's start):
+// its start, stop time and fade, its tempo (also set on the window when the item comes on
+// standby), its gain (its own, and with the plan's "niveaux égalisés" the one that brings its
+// measured loudness to the target) and its repeat of eight-counts (mapped on its beat grid). A
+// play by hand has none of them. A tempo changed while an item plays is that item's new tempo.
+//
+// Items that follow: after an item's play ends by itself (its music's end or its stop time, the
+// fade done; not a stop asked), the next one that has a follow plays by itself that many
+// seconds later; an item's pre-wait is a wait before its sound, after a GO from a key or a
+// remote or a follow (a click on the window plays at once). The line counts each wait down
+// ("suivant dans 4 s"). A GO during a wait plays the item at once; Stop, Next, Previous or a
+// row picked end the wait (the last two then move the standby as they do). R while a variant
+// plays repeats the phrase now playing (on its beat grid); R again lets it go on at its end.
 class PlanRun : public QObject
 {
     Q_OBJECT
@@ -71,8 +94,21 @@ public:
     bool standbyShown() const;
     // A plan's item plays.
     bool planPlaying() const { return runner().playing() >= 0; }
-    // Time left of the item that plays, to its stop time or the music's end; -1 when none.
+    // Wall-clock time left of the item that plays, to its stop time or the music's end, at the
+    // tempo it plays at; -1 when none.
     int timeLeftMs() const;
+    // A wait before a play (a follow or a pre-wait) is counting down: its milliseconds left,
+    // -1 when none.
+    int waitLeftMs() const;
+    // The pass of the repeat under way (1 for its first) and their number (0: until the next
+    // GO); 0 and 0 when none.
+    int repeatPass() const { return m_repeat ? m_pass : 0; }
+    int repeatPasses() const { return m_repeat ? m_passes : 0; }
+    // What the play of an item is (its options for the window's start).
+    Audio::PlayOptions playOptions(int index) const;
+    // Why an item's repeat cannot be played (no grid, phrases it does not have), in French;
+    // empty when it can or has none.
+    QString repeatProblem(int index) const;
     // Whether next() / previous() would do something: Previous onto an item known not to
     // play would only come back, and does not count.
     bool canGoNext() const;
@@ -104,6 +140,10 @@ public:
     void removeItem(int index);
     void setLabel(int index, const QString &label);
     void setTimes(int index, int startMs, int stopMs, int fadeMs);
+    // Its tempo, count-in, repeat, follow, pre-wait and gain (see Plan::Session::setSettings).
+    // A repeat the music cannot play is refused: the answer says why, in French (else empty).
+    QString setSettings(int index, const Plan::Item &settings);
+    void setLevels(bool matched, double targetLufs);
     void setName(const QString &name);
     bool modified() const { return m_session.modified(); }
     // The file was changed by someone else since it was opened or last saved here (an
@@ -143,6 +183,18 @@ private:
     void applyStandbyPoints();
     void stopWindowPlay();
     void startWindowPlay();
+    // The plan's own start of the standby item, with its options.
+    void playStandby();
+    void startWait(int ms, bool preWait);
+    void endWait();
+    void waitDone();
+    void optionsAsked(Audio::PlayOptions &options);
+    void stopAsked();
+    void tempoChanged();
+    void repeatKey();
+    void measureLevels();
+    void measured(const QByteArray &wav, const Loudness::Outcome &outcome);
+    std::optional<Plan::RepeatSpan> repeatOf(int index, QString *why = nullptr) const;
     void noteMenuStart();
     void goAsked(bool &allow);
     void playStarted();
@@ -165,6 +217,25 @@ private:
     bool m_cutting = false; // this stops a play itself and tells the runner on its own
     bool m_stopping = false; // the stop at a stop time is on its way
     QList<QShortcut *> m_keys; // Page Down and Page Up, only while a plan is open
+    // What the plan's play under way was started with.
+    Audio::PlayOptions m_play;
+    // Its end heard (m_clock's ms) when it ended by itself, for the follow's wait; -1 when not.
+    qint64 m_endedAt = -1;
+    int m_lastPositionMs = 0; // at the last tick, with its time
+    qint64 m_lastTickAt = 0;
+    // The wait before a play.
+    QTimer m_wait;
+    QTimer m_waitLine; // the line's countdown, once a second
+    qint64 m_waitUntil = -1;
+    bool m_preWaiting = false; // the wait is the standby item's pre-wait (its sound comes next)
+    // The repeat of the play under way, its pass and their number.
+    std::optional<Plan::RepeatSpan> m_repeat;
+    int m_pass = 0;
+    int m_passes = 0;
+    QShortcut *m_repeatKey = nullptr;
+    Loudness::Analyser *m_analyser = nullptr;
+    // The beat grid of each file a repeat was mapped on, read once while the plan is open.
+    mutable QHash<QByteArray, Beats::Grid> m_grids;
     Toolkit::TAnnouncer *m_announcer; // says each new standby item to screen readers
     QString m_announced;
 };

@@ -16,6 +16,16 @@ QString secondsShown(int ms)
     return ms < 0 ? QString() : QString::fromLatin1(Plan::tenthsBytes(ms)).replace('.', ',');
 }
 
+// An item's repeat as the editor shows it and reads it back: "2 à 3, 2 fois".
+QString repeatShown(const Plan::Item &item)
+{
+    if (item.repeatFrom < 1)
+        return QString();
+    const QString span = QStringLiteral("%1 à %2").arg(item.repeatFrom).arg(item.repeatTo);
+    return item.repeatTimes == 0 ? span + QStringLiteral(", jusqu'au GO")
+                                 : span + QStringLiteral(", %1 fois").arg(item.repeatTimes);
+}
+
 // A folder as its names: "Cours/Valses/" gives "Cours/Valses".
 QString folderShown(const QByteArray &folder)
 {
@@ -60,6 +70,16 @@ QString PlanTableModel::spokenColumn(int column)
         return QStringLiteral("Fin en secondes");
     case Fade:
         return QStringLiteral("Fondu en secondes");
+    case Tempo:
+        return QStringLiteral("Tempo en pour cent");
+    case Follow:
+        return QStringLiteral("Enchaîner après, en secondes");
+    case PreWait:
+        return QStringLiteral("Attente avant le son, en secondes");
+    case Repeat:
+        return QStringLiteral("Répéter les huit-temps");
+    case Gain:
+        return QStringLiteral("Gain en décibels");
     case State:
         return QStringLiteral("État");
     }
@@ -81,6 +101,16 @@ QVariant PlanTableModel::headerData(int section, Qt::Orientation orientation, in
         return QStringLiteral("Fin (s)");
     case Fade:
         return QStringLiteral("Fondu (s)");
+    case Tempo:
+        return QStringLiteral("Tempo (%)");
+    case Follow:
+        return QStringLiteral("Enchaîner (s)");
+    case PreWait:
+        return QStringLiteral("Attente (s)");
+    case Repeat:
+        return QStringLiteral("Répéter");
+    case Gain:
+        return QStringLiteral("Gain (dB)");
     default:
         return spokenColumn(section);
     }
@@ -92,7 +122,7 @@ Qt::ItemFlags PlanTableModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const int c = index.column();
-    if (c == Label || c == Start || c == Stop || c == Fade)
+    if (c != Piece && c != Variant && c != State)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -122,6 +152,19 @@ QString PlanTableModel::shown(int row, int column) const
         return secondsShown(item.stopMs);
     case Fade:
         return secondsShown(item.fadeMs);
+    case Tempo:
+        return item.tempo > 0 ? QString::number(item.tempo) : QString();
+    case Follow:
+        return secondsShown(item.followMs);
+    case PreWait:
+        return item.preWaitMs > 0 ? secondsShown(item.preWaitMs) : QString();
+    case Repeat:
+        return repeatShown(item);
+    case Gain:
+        return qRound(item.gainDb * 10) == 0
+            ? QString()
+            : QString::fromLatin1(Plan::secondsBytes(qRound64(item.gainDb * 10) * 100))
+                  .replace('.', ',');
     case State:
         return stateText(row);
     }

@@ -8,9 +8,10 @@ class PlanRun;
 
 // The rows of the plan open in the window, as its editor shows them: the exercise, the piece
 // (its name first, then its folder), the variant as the variant list names it, the start, stop
-// and fade times in seconds with a comma, and the item's state (the one that plays with its
-// time left in whole seconds). Each cell has a text for screen
-// readers too: its column's name in words ("Début en secondes") before a value without signs.
+// and fade times in seconds with a comma, its tempo in percent, its follow and pre-wait in
+// seconds, its repeat of eight-counts ("2 à 3, 2 fois"), its gain in dB, and the item's state (the
+// one that plays with its time left in whole seconds). Each cell has a text for screen readers too:
+// its column's name in words ("Début en secondes") before a value without signs.
 //
 // It follows the run: another plan or rows added, moved or removed reset it; any other change
 // refreshes the rows whose shown texts it may have changed. While an item plays and nothing
@@ -20,7 +21,21 @@ class PlanTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Label, Piece, Variant, Start, Stop, Fade, State, Columns };
+    enum Column {
+        Label,
+        Piece,
+        Variant,
+        Start,
+        Stop,
+        Fade,
+        Tempo,
+        Follow,
+        PreWait,
+        Repeat,
+        Gain,
+        State,
+        Columns
+    };
 
     explicit PlanTableModel(PlanRun &run, QObject *parent = nullptr);
 

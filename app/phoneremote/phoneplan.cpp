@@ -31,4 +31,9 @@ void addPlan(const PlanRun *plan, Phone::PageState &state)
     }
     if (const int left = plan->timeLeftMs(); left >= 0)
         state.leftS = (left + 999) / 1000;
+    // As the window's line counts them.
+    if (const int wait = plan->waitLeftMs(); wait >= 0)
+        state.waitS = (wait + 999) / 1000;
+    state.pass = plan->repeatPass();
+    state.passes = plan->repeatPasses();
 }

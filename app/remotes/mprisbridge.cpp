@@ -149,6 +149,8 @@ void MprisBridge::stop()
 {
     if (m_form.state().playing)
         Toolkit::runGuarded([this] { m_form.RemoteClick(&m_form); });
+    else
+        m_form.stop(); // nothing plays: it ends a wait before a play, if one counts down
 }
 
 void MprisBridge::seek(int64_t positionUs)

@@ -129,6 +129,7 @@ public:
     // The window's commands: what the keys, the remotes, the plan, the editors and the
     // keyboard's ways ask of it. The handlers of the controls are made of the same.
     // Plays the chosen variant from the start point; nothing while it plays or with no music.
+    // What the play is, a helper may say (PlayOptionsAsked), as for a click.
     void start();
     // The options of a play with a sound before the music (a count-in), made for the format of
     // the open file's stream once it is open; none to play nothing after all.
@@ -136,7 +137,16 @@ public:
     // As start(), with the play's options from leadIn; when it gives none the file is closed
     // again and nothing plays. Whether a play began.
     bool startCounted(const LeadIn &leadIn);
-    // Ends the play as a click during it does; nothing while nothing plays.
+    // The same with what this one play is (a plan item's stop time, fade, gain, tempo, repeat:
+    // Audio::PlayOptions; startMs -1 from the start point). They hold until the play ends, also
+    // through a jump to the start point while it plays; the next start() has none of them.
+    void start(const Audio::PlayOptions &options);
+    // For the play under way: [fromMs, toMs) of the music repeated `times` more times (-1: until
+    // cleared; 0 stops repeating after the pass under way), as Audio::TMediaPlayer::setRepeat.
+    // Nothing while nothing plays.
+    void setRepeat(int fromMs, int toMs, int times);
+    // Ends the play as a click during it does; nothing while nothing plays (but StopAsked, which
+    // comes first either way: a wait before a play is a helper's to end).
     void stop();
     // Chooses the variant of that row of the variant list, as a press on the row does (the
     // first row when row is -1).
@@ -184,6 +194,12 @@ Q_SIGNALS:
     void Ticked();
     // A key or a remote asks for a start or a stop; a helper may set allow to false.
     void GoAsked(bool &allow);
+    // A play is about to start (a click, a key, start()) without options of its own: a helper
+    // may say what it is (a plan item's stop time, fade, gain, tempo, repeat). Not for
+    // start(options).
+    void PlayOptionsAsked(Audio::PlayOptions &options);
+    // stop() was asked, playing or not.
+    void StopAsked();
     // A caption of the cue file took the title.
     void CaptionShown();
     // The live tempo changed (setTempo).
@@ -205,8 +221,10 @@ private:
     void bindEvents();
     void layOutIfResized();
     void listVariants();
-    // With leadIn, the play's options come from it (startCounted). Whether a play began.
+    // The parts give the play's options (PlayOptionsAsked); with leadIn, the sound before the
+    // music comes from it (startCounted). Whether a play began.
     bool startPlaying(const LeadIn &leadIn = {});
+    bool startPlaying(const Audio::PlayOptions &options, const LeadIn &leadIn = {});
     void stopPlaying();
     // The tick found the play lost by the audio output (audio/playloss.h).
     void endLostPlay();
@@ -224,6 +242,7 @@ private:
     void clockStep();
 
     int m_startMs = -1; // the start point in ms set by setStartPoint, -1 when in pixels
+    Audio::PlayOptions m_play; // what the play under way was started with (start(options))
     bool m_choosing = false; // inside choose(), before its variant
     QSize m_laidOut;
     QWidget *m_pressedOn = nullptr; // what a left press that may become a click landed on

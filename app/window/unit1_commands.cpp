@@ -56,8 +56,27 @@ bool TForm1::startCounted(const LeadIn &leadIn)
     return !Joue && startPlaying(leadIn);
 }
 
+void TForm1::start(const Audio::PlayOptions &options)
+{
+    if (Joue)
+        return;
+    startPlaying(options);
+}
+
+void TForm1::setRepeat(int fromMs, int toMs, int times)
+{
+    if (!Joue || MediaPlayer->Mode() != Audio::MediaMode::Playing)
+        return;
+    MediaPlayer->setRepeat(fromMs, toMs, times);
+    // A jump to the start point meanwhile starts the play again with it.
+    m_play.repeatFromMs = fromMs;
+    m_play.repeatToMs = toMs;
+    m_play.repeatTimes = times;
+}
+
 void TForm1::stop()
 {
+    Q_EMIT StopAsked();
     if (Joue)
         stopPlaying();
 }

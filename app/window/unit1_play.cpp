@@ -79,22 +79,37 @@ bool TForm1::mayGo()
 
 bool TForm1::startPlaying(const LeadIn &leadIn)
 {
+    Audio::PlayOptions options;
+    Q_EMIT PlayOptionsAsked(options);
+    return startPlaying(options, leadIn);
+}
+
+bool TForm1::startPlaying(const Audio::PlayOptions &options, const LeadIn &leadIn)
+{
     if (Musique.isEmpty())
         return false;
     const QByteArray base = Library::fileBase(Repertoire, Musique, Vitesse);
     MediaPlayer->setFileName(base + ".wav");
     Charge_textes(base + ".txt");
     MediaPlayer->Open();
-    MediaPlayer->setPosition(startPosition());
-    if (!leadIn) {
-        MediaPlayer->Play();
-    } else if (const std::optional<Audio::PlayOptions> options =
-                   leadIn(MediaPlayer->streamFormat())) {
-        MediaPlayer->Play(*options);
-    } else {
-        MediaPlayer->Close();
-        return false;
+    m_play = options;
+    if (m_play.startMs < 0)
+        m_play.startMs = startPosition();
+    Audio::PlayOptions first = m_play;
+    if (leadIn) {
+        const std::optional<Audio::PlayOptions> counted = leadIn(MediaPlayer->streamFormat());
+        if (!counted) {
+            MediaPlayer->Close();
+            return false;
+        }
+        first.leadIn = counted->leadIn;
+        first.musicAfterFrames = counted->musicAfterFrames;
     }
+    MediaPlayer->Play(first);
+    // Lasting for the play: a jump starts it again from elsewhere, the tempo is the player's.
+    m_play.tempo = 0;
+    m_play.leadIn.reset();
+    m_play.musicAfterFrames = 0;
     Joue = 1;
     Q_EMIT PlayStarted();
     ProgressBar->setMax(MediaPlayer->Length());

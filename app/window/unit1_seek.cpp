@@ -54,7 +54,9 @@ void TForm1::setStartPoint(int ms, int lengthMs)
 void TForm1::seekAndPlay()
 {
     MediaPlayer->setPosition(startPosition());
-    MediaPlayer->Play();
+    // The play's own stop time, fade, gain and repeat go on after the jump.
+    m_play.startMs = -1;
+    MediaPlayer->Play(m_play);
     Q_EMIT Seeked();
     TimerTimer(this);
 }

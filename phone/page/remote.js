@@ -59,7 +59,12 @@
         $("heading").textContent = s.heading;
         $("label").textContent = s.label;
         $("item").textContent = s.item;
-        $("left").textContent = s.leftS >= 0 ? "Reste " + minutes(s.leftS) : "";
+        let left = s.leftS >= 0 ? "Reste " + minutes(s.leftS) : "";
+        if (s.waitS >= 0)
+            left = "Suivant dans " + s.waitS + " s";
+        if (s.pass > 0)
+            left += " — répétition " + s.pass + (s.passes > 0 ? "/" + s.passes : "");
+        $("left").textContent = left;
         $("caption").textContent = s.caption;
         $("clock").textContent = s.clock;
         $("count").textContent = s.count;

@@ -10,6 +10,7 @@
 #include <app/lessonplan/planmenus.h>
 #include <app/lessonplan/planrun.h>
 #include <app/lessonplan/plantablemodel.h>
+#include <plan/planfile.h>
 #include <toolkit/listbox.h>
 
 #include <QAbstractButton>
@@ -138,6 +139,8 @@ class tst_PlanEditor : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init() { settingsFile().clear(); }
+    void settingsTyped_data();
+    void settingsTyped();
     void unsavedEdits_data();
     void unsavedEdits();
     void newPlanTakesItsOwnName();
@@ -323,6 +326,78 @@ void tst_PlanEditor::addButton()
     }
 }
 
+void tst_PlanEditor::settingsTyped_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // what the cell shows afterwards
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QByteArray>("saved"); // the item's line in the file, none when refused
+    QTest::newRow("a tempo") << int(PlanEditor::Tempo) << "95"
+                             << "95"
+                             << "" << QByteArray("#EXTVLCOPT:rate=0.95\n");
+    QTest::newRow("a tempo out of range")
+        << int(PlanEditor::Tempo) << "130"
+        << ""
+        << "« 130 » n'est pas un tempo de 75 à 125 pour cent : la valeur d'avant est gardée."
+        << QByteArray();
+    QTest::newRow("a follow, to the tenth") << int(PlanEditor::Follow) << "2,04"
+                                            << "2"
+                                            << "" << QByteArray("#VELMARO:follow=2\n");
+    QTest::newRow("a follow of none at all") << int(PlanEditor::Follow) << "0"
+                                             << "0"
+                                             << "" << QByteArray("#VELMARO:follow=0\n");
+    QTest::newRow("a wait too long")
+        << int(PlanEditor::PreWait) << "61"
+        << ""
+        << "« 61 » n'est pas une attente de 0 à 60 secondes : la valeur d'avant est gardée."
+        << QByteArray();
+    QTest::newRow("a pre-wait") << int(PlanEditor::PreWait) << "1.5"
+                                << "1,5"
+                                << "" << QByteArray("#VELMARO:prewait=1.5\n");
+    QTest::newRow("a gain") << int(PlanEditor::Gain) << "-3,5"
+                            << "-3,5"
+                            << "" << QByteArray("#VELMARO:gain=-3.5\n");
+    QTest::newRow("a gain beyond +10 dB")
+        << int(PlanEditor::Gain) << "12"
+        << ""
+        << "« 12 » n'est pas un gain de -20 à +10 dB : la valeur d'avant est gardée."
+        << QByteArray();
+    QTest::newRow("a repeat on a music without beats")
+        << int(PlanEditor::Repeat) << "2 à 3, 2 fois"
+        << ""
+        << "La répétition n'est pas possible : la musique n'a pas de grille de temps (aucun "
+           "huit-temps connu)."
+        << QByteArray();
+    QTest::newRow("a repeat that is none")
+        << int(PlanEditor::Repeat) << "3 à 2"
+        << ""
+        << "« 3 à 2 » n'est pas une répétition (par exemple « 2 à 3, 2 fois ») : la valeur "
+           "d'avant est gardée."
+        << QByteArray();
+}
+
+// A setting typed in its cell: kept and saved as its line, or refused with the reason and the
+// value before kept.
+void tst_PlanEditor::settingsTyped()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, saved);
+    PlayFixture f(Library, Length);
+    Editing e(f);
+    QVERIFY(e.editor->model->setData(e.editor->model->index(0, column), typed));
+    QTEST(e.cell(0, column), "shown");
+    QTEST(e.editor->status->text(), "said");
+    QCOMPARE(e.run().modified(), !saved.isEmpty());
+    if (saved.isEmpty())
+        return;
+    QCOMPARE(e.run().save(), QString());
+    QVERIFY2(Plan::readFile("Cours/lundi.m3u8")
+                 .bytes.contains("#EXTINF:60,Pliés\n" + saved + "../Valses/Valse lente_90.wav"),
+             saved.constData());
+}
+
 void tst_PlanEditor::rowsAsTheVariantListNamesThem_data()
 {
     QTest::addColumn<int>("row");
@@ -380,12 +455,15 @@ void tst_PlanEditor::readWithoutSigns()
             QAccessible::deleteAccessibleInterface(
                 QAccessible::registerAccessibleInterface(header));
     }
-    QCOMPARE(shown,
-             (QStringList{"Exercice", "Musique", "Variante", "Début (s)", "Fin (s)", "Fondu (s)",
-                          "État"}));
+    QCOMPARE(
+        shown,
+        (QStringList{"Exercice", "Musique", "Variante", "Début (s)", "Fin (s)", "Fondu (s)",
+                     "Tempo (%)", "Enchaîner (s)", "Attente (s)", "Répéter", "Gain (dB)", "État"}));
     QCOMPARE(said,
              (QStringList{"Exercice", "Musique", "Variante", "Début en secondes", "Fin en secondes",
-                          "Fondu en secondes", "État"}));
+                          "Fondu en secondes", "Tempo en pour cent", "Enchaîner après, en secondes",
+                          "Attente avant le son, en secondes", "Répéter les huit-temps",
+                          "Gain en décibels", "État"}));
     QCOMPARE(cells->cellAt(1, PlanEditor::Start)->text(QAccessible::Name),
              QStringLiteral("Début en secondes 12,5"));
     QCOMPARE(cells->cellAt(1, PlanEditor::Stop)->text(QAccessible::Name),

@@ -737,7 +737,9 @@ void tst_PlanRun::anotherPlanWhileAnItemPlays()
     plan.next();
     w.FormClick(&w);
     QCOMPARE(plan.runner().playing(), 1);
-    QCOMPARE(w.MediaPlayer->stopTime(), 20000);
+    // The stop time is the play's own: the player's lasting one stays unset.
+    QCOMPARE(plan.playOptions(1).stopMs, 20000);
+    QCOMPARE(w.MediaPlayer->stopTime(), -1);
     f.tick(1000);
     QVERIFY(f.output->isRunning());
     if (another) {
@@ -752,11 +754,10 @@ void tst_PlanRun::anotherPlanWhileAnItemPlays()
     QVERIFY(!f.output->isRunning());
     QCOMPARE(plan.runner().playing(), -1);
     QCOMPARE(w.Label_Programme->Caption(), line);
-    QCOMPARE(w.MediaPlayer->stopTime(), -1);
     // The next GO plays the new plan's item, or the window's choice to its end.
     w.FormClick(&w);
     QCOMPARE(plan.runner().playing(), another ? 0 : -1);
-    QCOMPARE(w.MediaPlayer->stopTime(), -1);
+    QCOMPARE(plan.timeLeftMs() >= 0, another);
 }
 
 void tst_PlanRun::defaultMarkedMeanwhile_data()

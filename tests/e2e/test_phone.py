@@ -5,7 +5,9 @@ headless Chromium on that address pairs and shows the plan with its standby item
 is heard from the standby item's start time; a click in the window reaches the page within
 250 ms; Précédent and Suivant move the standby; hostile requests sent with a plain HTTP client
 while the music plays change nothing and the window goes on playing; once the last item is played
-the page says the plan is over; "Oublier" cuts the page off and it asks for the code again.
+the page says the plan is over; "Oublier" cuts the page off and it asks for the code again. The
+tempo set from the page while an item played is that item's: closing the window asks to save the
+plan, and Enregistrer saves it with the rate.
 
     /usr/bin/python3 test_phone.py path/to/velmaro [--keep]
 """
@@ -59,10 +61,15 @@ def scenario(args: list) -> None:
         # Any free port: other programs of the suite may run at once.
         app = session.start_app(binary, cwd=music, env={"VELMARO_PHONE_PORT": "0"},
                                 args=[plan])
-        harness.run_then_close(session, app, lambda: from_the_phone(session, app))
+        try:
+            from_the_phone(session, app, plan)
+        except BaseException:
+            session.capture_failure()
+            raise
+        close_saving(app, plan)
 
 
-def from_the_phone(session, app) -> None:
+def from_the_phone(session, app, plan: str) -> None:
     import pyatspi
 
     playing.wait_ready(app)
@@ -195,6 +202,34 @@ def beside_the_plans_line(app) -> None:
     log(f"the phone's window at {window}, the plan's line at {line}")
     if not apart:
         raise Failure(f"the phone's window ({window}) covers the plan's line ({line})")
+
+
+def close_saving(app, path: str) -> None:
+    """The tempo set from the page while the item played is that item's: the plan is changed,
+    closing the window asks, and Enregistrer saves it with the tempo (back at 100 %: a rate of
+    1) and ends the program."""
+    import pyatspi
+    import subprocess
+    from accessibles import extents
+    from processes import run as run_tool
+
+    run_tool("xdotool", "windowactivate", "--sync", str(app.xid))
+    run_tool("xdotool", "key", "--clearmodifiers", "alt+F4")
+    app.find_anywhere(pyatspi.ROLE_LABEL,
+                      "Enregistrer les modifications du programme « Cours du jeudi » ?")
+    save = app.find_anywhere(pyatspi.ROLE_PUSH_BUTTON, "Enregistrer")
+    app.click_at(*extents(save).centre)
+    try:
+        code = app.process.wait(harness.EXIT_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end after Enregistrer")
+    if code != 0:
+        raise Failure(f"velmaro exited with code {code}:\n{app.output()}")
+    with open(path, encoding="utf-8") as f:
+        saved = f.read()
+    if "#EXTVLCOPT:rate=1\n" not in saved:
+        raise Failure(f"the plan saved without the item's tempo: {saved!r}")
+    log("the tempo set from the page kept in the plan, saved as the window closed")
 
 
 def plan_ends(driver, temps) -> None:

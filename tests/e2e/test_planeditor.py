@@ -152,7 +152,9 @@ def edit(app, orca: ScreenReader, path: str) -> None:
     t = table.queryTable()
     headers = [t.getColumnHeader(c).name for c in range(t.nColumns)]
     if headers != ["Exercice", "Musique", "Variante", "Début en secondes", "Fin en secondes",
-                   "Fondu en secondes", "État"]:
+                   "Fondu en secondes", "Tempo en pour cent", "Enchaîner après en secondes",
+                   "Attente avant le son en secondes", "Répéter les huit-temps",
+                   "Gain en décibels", "État"]:
         raise Failure(f"the columns are named {headers}")
     music = t.getAccessibleAt(0, 1).name
     if music != "Musique Valse, dans Valses" or re.search(r"[/()]", music):

@@ -68,6 +68,8 @@ private slots:
     void badInput_data();
     void badInput();
     void written();
+    void settings_data();
+    void settings();
     void roundTrip_data();
     void roundTrip();
     void savedWithBackup();
@@ -306,6 +308,99 @@ void tst_PlanFile::written()
                         "Val%E9se.wav\n"
                         "# fin\n"));
     QCOMPARE(Plan::write(Document()), QByteArray("#EXTM3U\n"));
+}
+
+void tst_PlanFile::settings_data()
+{
+    // A plan's settings as read, shown by the plan written back (only what is not a default).
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QByteArray all = "#EXTM3U\n"
+                           "#VELMARO:levels=matched\n"
+                           "#EXTINF:-1,\n"
+                           "#VELMARO:fade=2.5\n"
+                           "#EXTVLCOPT:rate=0.95\n"
+                           "#VELMARO:countin=4\n"
+                           "#VELMARO:repeat=2,3,1\n"
+                           "#VELMARO:follow=2.5\n"
+                           "#VELMARO:prewait=1\n"
+                           "#VELMARO:gain=-3.5\n"
+                           "a.wav\n";
+    QTest::newRow("every setting, as Velmaro writes it") << all << all << QStringList();
+    QTest::newRow("the limits")
+        << QByteArray("#VELMARO:levels= matched , -40 \n#EXTVLCOPT:rate=0.75\n"
+                      "#VELMARO:countin=8\n#VELMARO:repeat=1,1,99\n#VELMARO:follow=60\n"
+                      "#VELMARO:prewait=60\n#VELMARO:gain=10\na.wav\n#EXTVLCOPT:rate=1.25\n"
+                      "#VELMARO:countin=1\n#VELMARO:repeat=7,9,0\n#VELMARO:follow=0\n"
+                      "#VELMARO:gain=-20\nb.wav\n")
+        << QByteArray("#EXTM3U\n#VELMARO:levels=matched,-40\n#EXTINF:-1,\n#EXTVLCOPT:rate=0.75\n"
+                      "#VELMARO:countin=8\n#VELMARO:repeat=1,1,99\n#VELMARO:follow=60\n"
+                      "#VELMARO:prewait=60\n#VELMARO:gain=10\na.wav\n#EXTINF:-1,\n"
+                      "#EXTVLCOPT:rate=1.25\n#VELMARO:countin=1\n#VELMARO:repeat=7,9,0\n"
+                      "#VELMARO:follow=0\n#VELMARO:gain=-20\nb.wav\n")
+        << QStringList();
+    QTest::newRow("rounded: whole percents, tenths of a second and of a decibel")
+        << QByteArray("#EXTVLCOPT:rate=0,953\n#VELMARO:follow=2.46\n#VELMARO:prewait=0.04\n"
+                      "#VELMARO:gain=+1.26\n#VELMARO:levels=matched,-14.04\na.wav\n")
+        << QByteArray("#EXTM3U\n#VELMARO:levels=matched,-14\n#EXTINF:-1,\n"
+                      "#EXTVLCOPT:rate=0.95\n#VELMARO:follow=2.5\n#VELMARO:gain=1.3\na.wav\n")
+        << QStringList();
+    QTest::newRow("a rate of 1 is kept") << QByteArray("#EXTVLCOPT:rate=1.0\na.wav\n")
+                                         << QByteArray("#EXTM3U\n#EXTINF:-1,\n"
+                                                       "#EXTVLCOPT:rate=1\na.wav\n")
+                                         << QStringList();
+    QTest::newRow("out of range or not numbers: dropped with the warning line")
+        << QByteArray("#EXTVLCOPT:rate=0.7\n#EXTVLCOPT:rate=abc\n#VELMARO:countin=9\n"
+                      "#VELMARO:countin=0\n#VELMARO:countin=2.5\n#VELMARO:repeat=3,2,1\n"
+                      "#VELMARO:repeat=0,2,1\n#VELMARO:repeat=1,2,100\n#VELMARO:repeat=1,2\n"
+                      "#VELMARO:follow=60.1\n#VELMARO:prewait=-1\n#VELMARO:gain=10.1\n"
+                      "#VELMARO:gain=fort\n#VELMARO:levels=égaux\n"
+                      "#VELMARO:levels=matched,-3\na.wav\n")
+        << QByteArray("#EXTM3U\n#EXTINF:-1,\na.wav\n")
+        << QStringList{
+               "Ligne 1 : le tempo « 0.7 » n'est pas un facteur entre 0.75 et 1.25 : il est "
+               "ignoré.",
+               "Ligne 2 : le tempo « abc » n'est pas un facteur entre 0.75 et 1.25 : il est "
+               "ignoré.",
+               "Ligne 3 : le décompte « 9 » n'est pas un nombre de temps de 1 à 8 : il est "
+               "ignoré.",
+               "Ligne 4 : le décompte « 0 » n'est pas un nombre de temps de 1 à 8 : il est "
+               "ignoré.",
+               "Ligne 5 : le décompte « 2.5 » n'est pas un nombre de temps de 1 à 8 : il est "
+               "ignoré.",
+               "Ligne 6 : la répétition « 3,2,1 » n'est pas DE,À,FOIS (des huit-temps de DE à À, "
+               "1 ≤ DE ≤ À, FOIS de 0 à 99) : elle est ignorée.",
+               "Ligne 7 : la répétition « 0,2,1 » n'est pas DE,À,FOIS (des huit-temps de DE à À, "
+               "1 ≤ DE ≤ À, FOIS de 0 à 99) : elle est ignorée.",
+               "Ligne 8 : la répétition « 1,2,100 » n'est pas DE,À,FOIS (des huit-temps de DE à "
+               "À, 1 ≤ DE ≤ À, FOIS de 0 à 99) : elle est ignorée.",
+               "Ligne 9 : la répétition « 1,2 » n'est pas DE,À,FOIS (des huit-temps de DE à À, "
+               "1 ≤ DE ≤ À, FOIS de 0 à 99) : elle est ignorée.",
+               "Ligne 10 : l'enchaînement « 60.1 » dépasse 60 s : il est ignoré.",
+               "Ligne 11 : le délai avant le son « -1 » est négatif : il est ignoré.",
+               "Ligne 12 : le gain « 10.1 » n'est pas un nombre de décibels entre -20 et +10 : "
+               "il est ignoré.",
+               "Ligne 13 : le gain « fort » n'est pas un nombre de décibels entre -20 et +10 : "
+               "il est ignoré.",
+               "Ligne 14 : le réglage des niveaux « égaux » n'est pas « matched » suivi ou non "
+               "d'une cible entre -40 et -6 LUFS : il est ignoré.",
+               "Ligne 15 : le réglage des niveaux « matched,-3 » n'est pas « matched » suivi ou "
+               "non d'une cible entre -40 et -6 LUFS : il est ignoré."};
+}
+
+void tst_PlanFile::settings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, written);
+    const Plan::ReadResult result = Plan::read(bytes);
+    QCOMPARE(result.error, QString());
+    QTEST(result.warnings, "warnings");
+    QCOMPARE(Plan::write(result.document), written);
+    const Plan::ReadResult again = Plan::read(written);
+    QCOMPARE(again.warnings, QStringList());
+    QVERIFY(again.document == result.document);
 }
 
 void tst_PlanFile::roundTrip_data()
