@@ -240,6 +240,14 @@ bool Session::setSettings(int index, const Item &settings)
     return true;
 }
 
+void Session::dropRepeat(int index)
+{
+    if (!m_open || index < 0 || index >= count())
+        return;
+    Item &item = m_document.items[index];
+    item.repeatFrom = item.repeatTo = item.repeatTimes = 0;
+}
+
 bool Session::setLevels(bool matched, double targetLufs)
 {
     if (!m_open || (m_document.levelsMatched == matched && m_document.targetLufs == targetLufs))

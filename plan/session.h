@@ -102,6 +102,9 @@ public:
     // An item's play settings (tempo, count-in, repeat, follow, pre-wait, gain) as those of
     // settings, its other fields left as they are.
     bool setSettings(int index, const Item &settings);
+    // An item's repeat that its music cannot play, found as the plan is opened: dropped as a
+    // bad value read is, the plan not counted as changed by it.
+    void dropRepeat(int index);
     // The plan's "niveaux égalisés" and their target in LUFS.
     bool setLevels(bool matched, double targetLufs);
 

@@ -759,6 +759,15 @@ void PlanRun::afterOpening(bool itemWasPlaying)
     // The item of the plan before ends with it; its stop time is no longer anyone's.
     endWait();
     m_grids.clear();
+    m_repeatWarnings.clear();
+    for (int i = 0; i < document().items.size(); ++i) {
+        QString why;
+        if (document().items[i].repeatFrom >= 1 && !repeatOf(i, &why)) {
+            m_repeatWarnings
+                << QStringLiteral("%1 : la répétition est ignorée : %2.").arg(itemLine(i), why);
+            m_session.dropRepeat(i);
+        }
+    }
     if (itemWasPlaying && m_form.state().playing)
         stopWindowPlay();
     for (QShortcut *key : std::as_const(m_keys))

@@ -124,9 +124,10 @@ public:
 
     // --- Opening, editing and saving.
     // Opens the plan at path; a French message when it is no plan (the plan open stays).
-    // Warnings (lines skipped, values taken by a rule) are in warnings() afterwards.
+    // Warnings (lines skipped, values taken by a rule, repeats the music's beat grid does not
+    // have, which are dropped) are in warnings() afterwards.
     QString open(const QByteArray &path);
-    QStringList warnings() const { return m_session.warnings(); }
+    QStringList warnings() const { return m_session.warnings() + m_repeatWarnings; }
     // A new plan with no items and no file yet.
     void openNew();
     // "Ajouter au programme": the chosen variant at the end of the plan (a new plan when none
@@ -236,6 +237,7 @@ private:
     Loudness::Analyser *m_analyser = nullptr;
     // The beat grid of each file a repeat was mapped on, read once while the plan is open.
     mutable QHash<QByteArray, Beats::Grid> m_grids;
+    QStringList m_repeatWarnings; // the repeats dropped as the plan was opened
     Toolkit::TAnnouncer *m_announcer; // says each new standby item to screen readers
     QString m_announced;
 };

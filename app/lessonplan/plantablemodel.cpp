@@ -73,9 +73,9 @@ QString PlanTableModel::spokenColumn(int column)
     case Tempo:
         return QStringLiteral("Tempo en pour cent");
     case Follow:
-        return QStringLiteral("Enchaîner après, en secondes");
+        return QStringLiteral("Enchaîner après en secondes");
     case PreWait:
-        return QStringLiteral("Attente avant le son, en secondes");
+        return QStringLiteral("Attente avant le son en secondes");
     case Repeat:
         return QStringLiteral("Répéter les huit-temps");
     case Gain:

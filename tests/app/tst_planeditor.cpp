@@ -461,8 +461,8 @@ void tst_PlanEditor::readWithoutSigns()
                      "Tempo (%)", "Enchaîner (s)", "Attente (s)", "Répéter", "Gain (dB)", "État"}));
     QCOMPARE(said,
              (QStringList{"Exercice", "Musique", "Variante", "Début en secondes", "Fin en secondes",
-                          "Fondu en secondes", "Tempo en pour cent", "Enchaîner après, en secondes",
-                          "Attente avant le son, en secondes", "Répéter les huit-temps",
+                          "Fondu en secondes", "Tempo en pour cent", "Enchaîner après en secondes",
+                          "Attente avant le son en secondes", "Répéter les huit-temps",
                           "Gain en décibels", "État"}));
     QCOMPARE(cells->cellAt(1, PlanEditor::Start)->text(QAccessible::Name),
              QStringLiteral("Début en secondes 12,5"));

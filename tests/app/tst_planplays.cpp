@@ -87,6 +87,7 @@ private Q_SLOTS:
     void repeatOfPhrases();
     void repeatRefused_data();
     void repeatRefused();
+    void repeatDroppedWhenRead();
     void repeatKey();
     void matchedLevels_data();
     void matchedLevels();
@@ -321,6 +322,25 @@ void tst_PlanPlays::repeatRefused()
     settings.repeatTimes = 3;
     QTEST(plan.setSettings(0, settings), "refusal");
     QCOMPARE(plan.modified(), plan.document().items[0].repeatFrom == from);
+}
+
+// Read from the file, a repeat the music cannot play is dropped with a warning line.
+void tst_PlanPlays::repeatDroppedWhenRead()
+{
+    PlayFixture f(Library, Length);
+    writeGrid("Valses/Valse.wav", 16);
+    openPlan(f,
+             "#EXTINF:30,Pliés\n#VELMARO:repeat=4,5,2\n../Valses/Valse.wav\n"
+             "#EXTINF:30,Tendus\n#VELMARO:repeat=1,1,0\n../Marches/Marche.wav\n");
+    PlanRun &plan = planOf(f);
+    QCOMPARE(plan.warnings(),
+             (QStringList{"1/2 Pliés : la répétition est ignorée : la musique n'a que 4 "
+                          "huit-temps.",
+                          "2/2 Tendus : la répétition est ignorée : la musique n'a pas de grille "
+                          "de temps (aucun huit-temps connu)."}));
+    QCOMPARE(plan.document().items[0].repeatFrom, 0);
+    QCOMPARE(plan.playOptions(0).repeatTimes, 0);
+    QVERIFY(!plan.modified());
 }
 
 void tst_PlanPlays::repeatKey()
