@@ -151,11 +151,7 @@ void tst_CaptionEditor::taps()
     PlayFixture f({"Valses/Valse lente.wav"}, 30000, texts);
     f.choose("Valses/", "Valse lente");
     // The music's beat file, found in the background once it is chosen, is not the editor's.
-    const auto filesButBeats = [&f] {
-        QByteArrayList files = f.tree.files();
-        files.removeIf([](const QByteArray &name) { return name.endsWith(".beats"); });
-        return files;
-    };
+    const auto filesButBeats = [&f] { return f.tree.filesButBeats(); };
     const QByteArrayList before = filesButBeats();
 
     playAndTap(f, taps, toTheEnd);

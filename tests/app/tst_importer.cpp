@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(done.wait(60000));
         QCOMPARE(rows(*Fichiers), QByteArrayList({"Samba", "Tango lent", "Valse"}));
         QCOMPARE(
-            m_window.tree->files(),
+            m_window.tree->filesButBeats(),
             QByteArrayList({"Sources/Notes.txt", "Sources/Samba.ogg", "Sources/Tango lent.flac",
                             "Valses/Samba.wav", "Valses/Tango lent.wav", "Valses/Valse.wav"}));
     }
@@ -127,8 +127,8 @@ private Q_SLOTS:
         if (folderChosen)
             QVERIFY(done.wait(60000));
         QTRY_COMPARE(boxes.texts, messages);
-        QCOMPARE(m_window.tree->files().contains("Valses/Samba.wav"), folderChosen);
-        QVERIFY(!m_window.tree->files().contains("Valses/Notes.wav"));
+        QCOMPARE(m_window.tree->filesButBeats().contains("Valses/Samba.wav"), folderChosen);
+        QVERIFY(!m_window.tree->filesButBeats().contains("Valses/Notes.wav"));
     }
 
     // The dialog closed by the window manager's close button while the files are read: the
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(!done.isEmpty() || done.wait(60000));
         QVERIFY(!importer->progressDialog());
         // Nothing half-written is left in the folder.
-        for (const QByteArray &f : m_window.tree->files())
+        for (const QByteArray &f : m_window.tree->filesButBeats())
             QVERIFY2(!f.startsWith("Valses/") || f == "Valses/Valse.wav" || f == "Valses/Un.wav"
                          || f == "Valses/Deux.wav" || f == "Valses/Trois.wav",
                      f.constData());

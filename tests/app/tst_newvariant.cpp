@@ -31,9 +31,7 @@ namespace {
 // background for each piece chosen.
 QByteArrayList musicFiles(const TreeFixture &tree)
 {
-    QByteArrayList files = tree.files();
-    files.removeIf([](const QByteArray &f) { return f.contains(".beats"); });
-    return files;
+    return tree.filesButBeats();
 }
 
 void press(Toolkit::TListBox *list, int row, Qt::MouseButton button)

@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(m_window.form->ButtonDefaut->isEnabled());
         QTest::mouseClick(m_window.form->ButtonDefaut, Qt::LeftButton);
         QByteArrayList bal;
-        for (const QByteArray &f : m_window.tree->files())
+        for (const QByteArray &f : m_window.tree->filesButBeats())
             if (f.startsWith("Bal/"))
                 bal << f;
         QCOMPARE(bal,

@@ -127,6 +127,13 @@ QByteArrayList TreeFixture::files() const
     return out;
 }
 
+QByteArrayList TreeFixture::filesButBeats() const
+{
+    QByteArrayList out = files();
+    out.removeIf([](const QByteArray &f) { return f.contains(".beats"); });
+    return out;
+}
+
 QByteArray TreeFixture::contents(const QByteArray &path) const
 {
     return fileContents(path).value_or(QByteArray());

@@ -24,6 +24,9 @@ public:
     void remove(const QByteArray &path);
     // Every regular file below the root, relative and sorted byte for byte.
     QByteArrayList files() const;
+    // The same but the beat files (and their temporaries), which the window writes in the
+    // background for each piece it is given.
+    QByteArrayList filesButBeats() const;
     QByteArray contents(const QByteArray &path) const;
 
 private:
