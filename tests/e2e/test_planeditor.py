@@ -140,7 +140,9 @@ def edit(app, orca: ScreenReader, path: str) -> None:
     if [tuple(p) for p in pieces] != [("Cours du lundi", 0, 14), ("Cours du lundi", 0, 14),
                                       ("lundi", 9, 14)]:
         raise Failure(f"the name field's pieces read {pieces}")
-    said = step(["End"], [".*"], "the end of the name field")
+    # Home first: the caret may already stand at the end, where End alone moves nothing and
+    # leaves the screen reader silent.
+    said = step(["Home", "End"], [".*"], "the end of the name field")
     cut = [s for s in orca.spoken() if "Cours du lund" in s and "Cours du lundi" not in s]
     if cut:
         raise Failure(f"the name field was read cut: {cut} (then {said})")
