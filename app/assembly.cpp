@@ -4,6 +4,7 @@
 #include <app/access/announcements.h>
 #include <app/access/keyboardaccess.h>
 #include <app/captions/captioncontroller.h>
+#include <app/counts/countedstart.h>
 #include <app/counts/counts.h>
 #include <app/lessonplan/planmenus.h>
 #include <app/lessonplan/planrun.h>
@@ -26,8 +27,12 @@ WindowParts assembleWindow(TForm1 &form)
     auto *spoken = new PlaybackAnnouncements(form, parts.captions);
     addKeyboardAccess(form, *spoken, parts.captions);
     addTempoControls(form, *spoken);
-    parts.counts = addCounts(form, *parts.captions, importer);
+    const Counts counts = addCounts(form, *parts.captions, importer);
+    parts.counts = counts.display;
     parts.plan = new PlanRun(form);
+    // An item with a count-in starts as Ctrl+F5 does, its GO already accepted.
+    parts.plan->setCountIn(
+        [start = counts.start](int beats) { return start->goCounted(beats, false); });
     addPlanMenus(form, *parts.plan);
     return parts;
 }

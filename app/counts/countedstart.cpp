@@ -42,32 +42,37 @@ CountIn::Voice CountedStart::voice()
 
 void CountedStart::go()
 {
-    const WindowState now = m_form.state();
-    if (now.playing) {
+    if (m_form.state().playing) {
         m_form.RemoteClick(&m_form);
         return;
     }
-    if (now.music.isEmpty())
-        return;
+    goCounted(Beats, true);
+}
+
+bool CountedStart::goCounted(int beats, bool guarded)
+{
+    const WindowState now = m_form.state();
+    if (now.playing || now.music.isEmpty())
+        return false;
     const Beats::Grid grid = m_beats.grid();
     if (grid.isEmpty()) {
         m_notice.show(m_beats.searching()
                           ? TForm1::tr("Décompte impossible : les temps sont encore cherchés.")
                           : TForm1::tr("Décompte impossible : pas de pulsation trouvée."));
-        return;
+        return false;
     }
     const int length = Audio::lengthOfWav(m_beats.wav());
     if (length < 0)
-        return;
+        return false;
     // A GO like F5's: the plan's guard may refuse a second one too soon.
-    if (!m_form.mayGo())
-        return;
+    if (guarded && !m_form.mayGo())
+        return false;
     const double start = Counts::countedStart(grid, m_form.startAt(length) / 1000.0);
     const int startMs = int(std::lround(start * 1000));
     if (startMs != m_form.startAt(length))
         m_form.setStartPoint(startMs, length);
     CountIn::Request request;
-    request.beats = Beats;
+    request.beats = beats;
     request.periodS = Counts::countInPeriod(grid, start, now.tempo);
     request.voice = voice();
     // Started from the keyboard, the play leaves the focus where the user works: the music
@@ -78,8 +83,8 @@ void CountedStart::go()
     if (keep)
         musics->setFocusProxy(focus);
     const bool started = m_form.startCounted(
-        [this,
-         request](const Audio::StreamFormat &format) mutable -> std::optional<Audio::PlayOptions> {
+        [this, request,
+         startMs](const Audio::StreamFormat &format) mutable -> std::optional<Audio::PlayOptions> {
             request.rate = format.rate;
             request.channels = format.channels;
             const CountIn::Rendering counted = CountIn::render(request);
@@ -88,6 +93,8 @@ void CountedStart::go()
                 return std::nullopt;
             }
             Audio::PlayOptions options;
+            // From the downbeat, whatever start the play's own options name.
+            options.startMs = startMs;
             options.leadIn = std::make_shared<const QByteArray>(
                 Counts::streamBytes(counted.samples, format.kind));
             options.musicAfterFrames = counted.frames;
@@ -97,4 +104,5 @@ void CountedStart::go()
         musics->setFocusProxy(nullptr);
     if (started)
         m_display.waitFor(m_form.state().positionMs);
+    return started;
 }

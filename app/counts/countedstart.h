@@ -22,6 +22,9 @@ public:
     CountedStart(TForm1 &form, BeatWatch &beats, CountDisplay &display, CountsNotice &notice);
 
     void go();
+    // A start counted in with that many beats (1..8); guarded, it is a GO that the plan's guard
+    // may refuse (a key's), else one already accepted (the plan's own). Whether a play began.
+    bool goCounted(int beats, bool guarded);
     // The voice the settings ask for: words unless voix=clics.
     static CountIn::Voice voice();
 

@@ -10,17 +10,17 @@
 #include <app/variants/importer.h>
 #include <app/window/unit1.h>
 
-CountDisplay *addCounts(TForm1 &form, CaptionController &captions, Importer *importer)
+Counts addCounts(TForm1 &form, CaptionController &captions, Importer *importer)
 {
     auto *beats = new BeatWatch(form);
     auto *notice = new CountsNotice(form);
     QObject::connect(beats, &BeatWatch::notice, notice, &CountsNotice::show);
     auto *display = new CountDisplay(form, *beats);
-    new CountedStart(form, *beats, *display, *notice);
+    auto *start = new CountedStart(form, *beats, *display, *notice);
     new PhraseKeys(form, *beats);
     addGridMenu(form, *beats, captions, *notice);
     // A music imported has its beats found at once, in the background.
     if (importer)
         QObject::connect(importer, &Importer::imported, beats, &BeatWatch::analyseAlso);
-    return display;
+    return {display, start};
 }

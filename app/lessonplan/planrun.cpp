@@ -400,6 +400,14 @@ void PlanRun::startWindowPlay()
     const int index = planPlaying() ? runner().playing() : runner().standby();
     if (index < 0)
         return;
+    // Counted in: the window asks the item's options as for any GO on the standby item.
+    if (const int beats = document().items[index].countInBeats;
+        beats > 0 && m_countIn && standbyShown() && index == runner().standby()) {
+        bool started = false;
+        Toolkit::runGuarded([&] { started = m_countIn(beats); });
+        if (started)
+            return;
+    }
     m_play = playOptions(index);
     Toolkit::runGuarded([this] { m_form.start(m_play); });
 }
@@ -574,6 +582,14 @@ void PlanRun::goAsked(bool &allow)
         && m_session.checkFile(runner().standby())) {
         allow = false;
         startWait(document().items[runner().standby()].preWaitMs, true);
+        return;
+    }
+    // The standby item's count-in: the plan starts it, once this GO has been answered.
+    if (!playing && standbyShown() && runner().standby() >= 0
+        && document().items[runner().standby()].countInBeats > 0 && m_countIn
+        && m_session.checkFile(runner().standby())) {
+        allow = false;
+        QTimer::singleShot(0, this, [this] { playStandby(); });
         return;
     }
     // A file that went away since it came on standby: passed over, and nothing starts.

@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+
 #include <QTimer>
+#include <functional>
 
 #include <optional>
 
@@ -61,6 +63,9 @@ class PlanRun : public QObject
     Q_OBJECT
 public:
     explicit PlanRun(TForm1 &form);
+    // How an item with a count-in starts (the counts part gives it): that many beats, then the
+    // music; whether a play began. Without it, or when it cannot count in, the item plays at once.
+    void setCountIn(std::function<bool(int beats)> countIn) { m_countIn = std::move(countIn); }
     ~PlanRun() override;
 
     // --- What code that follows the plan reads.
@@ -220,6 +225,7 @@ private:
     QList<QShortcut *> m_keys; // Page Down and Page Up, only while a plan is open
     // What the plan's play under way was started with.
     Audio::PlayOptions m_play;
+    std::function<bool(int beats)> m_countIn;
     // Its end heard (m_clock's ms) when it ended by itself, for the follow's wait; -1 when not.
     qint64 m_endedAt = -1;
     int m_lastPositionMs = 0; // at the last tick, with its time

@@ -104,6 +104,8 @@ bool TForm1::startPlaying(const Audio::PlayOptions &options, const LeadIn &leadI
         }
         first.leadIn = counted->leadIn;
         first.musicAfterFrames = counted->musicAfterFrames;
+        if (counted->startMs >= 0)
+            first.startMs = counted->startMs;
     }
     MediaPlayer->Play(first);
     // Lasting for the play: a jump starts it again from elsewhere, the tempo is the player's.

@@ -9,6 +9,7 @@
 #include <app/window/listmenu.h>
 #include <beats/beatfile.h>
 #include <beats/beattext.h>
+#include <plan/runner.h>
 #include <rhythm.h>
 
 #include <toolkit/listbox.h>
@@ -387,6 +388,37 @@ private Q_SLOTS:
         QTest::qWait(600);
         press(w, Qt::Key_F5, Qt::ControlModifier);
         QVERIFY(w.state().playing);
+    }
+
+    // A plan's item with a count-in: its GO (F5) counts in before the music, which then comes
+    // from the item's start on its downbeat; an item without one plays at once.
+    void planItemCountedIn_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("heldMs"); // the position a second after GO: the count-in holds it
+        QTest::newRow("countin=4") << QByteArray("#VELMARO:countin=4\n") << 250;
+        QTest::newRow("none: from the item's start at once") << QByteArray() << 1300;
+    }
+    void planItemCountedIn()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, heldMs);
+        PlayFixture f({"Danse/Valse.wav"}, 20000);
+        TForm1 &w = *f.form;
+        writeFile("Danse/Valse.beats", teacherBeats(36, 4));
+        writeFile("Danse/cours.m3u8",
+                  "#EXTM3U\n#EXTINF:-1,Pliés\n#EXTVLCOPT:start-time=0.3\n" + settings
+                      + "Valse.wav\n");
+        QCOMPARE(f.parts.plan->open("Danse/cours.m3u8"), QString());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(w.state().music, QByteArray("Valse"));
+        press(w, Qt::Key_F5, Qt::NoModifier);
+        QTRY_VERIFY(w.state().playing);
+        f.tick(1000);
+        // Counted in from the downbeat at 0.25 s, a beat or less before the item's 0.3 s.
+        QCOMPARE(w.state().positionMs, heldMs);
+        QCOMPARE(f.parts.plan->runner().playing(), 0);
     }
 
     // Without a grid nothing plays, and the notice says why.
