@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "plantablemodel.h"
+
 #include <QWidget>
 
 #include <functional>
 
 class PlanRun;
-class PlanTableModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -62,22 +63,9 @@ public:
     QPushButton *newButton, *openButton, *saveButton, *saveAsButton, *addButton;
     QPushButton *upButton, *downButton, *removeButton, *listenButton, *standbyButton;
 
-    // The table's columns, as the model has them.
-    enum Column {
-        Label,
-        Piece,
-        Variant,
-        Start,
-        Stop,
-        Fade,
-        Tempo,
-        Follow,
-        PreWait,
-        Repeat,
-        Gain,
-        State,
-        Columns
-    };
+    // The table's columns: the model's own.
+    using Column = PlanTableModel::Column;
+    using enum PlanTableModel::Column;
 
 protected:
     bool event(QEvent *event) override;

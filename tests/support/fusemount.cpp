@@ -17,13 +17,13 @@ namespace {
 
 constexpr long fuseMagic = 0x65735546;
 
+} // namespace
+
 bool onFuse(const QByteArray &path)
 {
     struct statfs st;
     return ::statfs(path.constData(), &st) == 0 && st.f_type == fuseMagic;
 }
-
-} // namespace
 
 FuseMount::FuseMount(const QByteArray &source, const QByteArray &mountPoint)
     : m_mountPoint(mountPoint)

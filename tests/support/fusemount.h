@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QProcess>
 
+// Whether a FUSE file system is mounted at path (its mount has come up).
+bool onFuse(const QByteArray &path);
+
 // A folder mounted onto another through bindfs, a FUSE file system. bindfs as Debian builds it
 // (on libfuse 2) refuses renameat2's RENAME_NOREPLACE with EINVAL, as NFS and CIFS do, which
 // makes it a real file system on which to try the program's other way of renaming. isMounted()

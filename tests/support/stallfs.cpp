@@ -1,24 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stallfs.h"
 
+#include "fusemount.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
 #include <sys/mount.h>
 #include <sys/vfs.h>
-
-namespace {
-
-constexpr long fuseMagic = 0x65735546;
-
-bool onFuse(const QByteArray &path)
-{
-    struct statfs st;
-    return ::statfs(path.constData(), &st) == 0 && st.f_type == fuseMagic;
-}
-
-} // namespace
 
 StallFs::StallFs(const QByteArray &source, const QByteArray &mountPoint)
     : m_mountPoint(mountPoint)
