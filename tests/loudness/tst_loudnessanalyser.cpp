@@ -22,6 +22,27 @@ struct Report
     QThread *thread = nullptr;
 };
 
+// Every report the analyser gives, as it comes, with the thread it came on.
+struct Reports
+{
+    explicit Reports(Loudness::Analyser &analyser)
+    {
+        QObject::connect(&analyser, &Loudness::Analyser::finished, &context,
+                         [this](const QByteArray &wav, const Outcome &o) {
+                             list << Report{wav, o, QThread::currentThread()};
+                         });
+    }
+    QByteArrayList wavs() const
+    {
+        QByteArrayList names;
+        for (const Report &r : list)
+            names << r.wav;
+        return names;
+    }
+    QObject context;
+    QList<Report> list;
+};
+
 bool writeMusic(const QByteArray &path, int seconds)
 {
     return writeWav(path, WavSpec{seconds * 48000, 48000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
@@ -49,11 +70,8 @@ void tst_LoudnessAnalyser::reportedOnTheAskingThread()
     QVERIFY(writeMusic("Valse.wav", 3));
     QVERIFY(writeMusic("Tango.wav", 2));
     Loudness::Analyser analyser;
-    QList<Report> reports;
-    connect(&analyser, &Loudness::Analyser::finished, this,
-            [&](const QByteArray &wav, const Outcome &o) {
-                reports << Report{wav, o, QThread::currentThread()};
-            });
+    Reports got(analyser);
+    const QList<Report> &reports = got.list;
     analyser.request("Valse.wav");
     analyser.request("Tango.wav");
     QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 2, 20000);
@@ -86,17 +104,15 @@ void tst_LoudnessAnalyser::askedTwiceMeasuredOnce()
     QVERIFY(writeMusic("Long.wav", 120));
     QVERIFY(writeMusic("Valse.wav", 2));
     Loudness::Analyser analyser;
-    QList<QByteArray> reported;
-    connect(&analyser, &Loudness::Analyser::finished, this,
-            [&](const QByteArray &wav, const Outcome &) { reported << wav; });
+    Reports got(analyser);
     analyser.request("Long.wav");
     analyser.request("Valse.wav");
     analyser.request("Long.wav");
     analyser.request("Valse.wav");
-    QTRY_COMPARE_WITH_TIMEOUT(reported.size(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(got.list.size(), 2, 30000);
     QTRY_VERIFY(!analyser.isBusy());
     QTest::qWait(50);
-    QCOMPARE(reported, (QByteArrayList{"Long.wav", "Valse.wav"}));
+    QCOMPARE(got.wavs(), (QByteArrayList{"Long.wav", "Valse.wav"}));
 }
 
 void tst_LoudnessAnalyser::failureReported()
@@ -104,11 +120,8 @@ void tst_LoudnessAnalyser::failureReported()
     TreeFixture tree;
     tree.add("Texte.wav", "pas une valse");
     Loudness::Analyser analyser;
-    QList<Report> reports;
-    connect(&analyser, &Loudness::Analyser::finished, this,
-            [&](const QByteArray &wav, const Outcome &o) {
-                reports << Report{wav, o};
-            });
+    Reports got(analyser);
+    const QList<Report> &reports = got.list;
     analyser.request("Texte.wav");
     analyser.request("Absente.wav");
     QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 2, 20000);
@@ -137,9 +150,7 @@ void tst_LoudnessAnalyser::cancelled()
     QVERIFY(writeMusic("Valse.wav", 2));
     QVERIFY(writeMusic("Tango.wav", 2));
     Loudness::Analyser analyser;
-    QList<QByteArray> reported;
-    connect(&analyser, &Loudness::Analyser::finished, this,
-            [&](const QByteArray &wav, const Outcome &) { reported << wav; });
+    Reports got(analyser);
     analyser.request("Long.wav");
     analyser.request("Valse.wav");
     if (all) {
@@ -150,8 +161,8 @@ void tst_LoudnessAnalyser::cancelled()
     }
     QTRY_VERIFY_WITH_TIMEOUT(!analyser.isBusy(), 5000);
     analyser.request("Tango.wav");
-    QTRY_COMPARE_WITH_TIMEOUT(reported.size(), 1, 20000);
-    QCOMPARE(reported, QByteArrayList{"Tango.wav"});
+    QTRY_COMPARE_WITH_TIMEOUT(got.list.size(), 1, 20000);
+    QCOMPARE(got.wavs(), QByteArrayList{"Tango.wav"});
     QCOMPARE(tree.files(),
              (QByteArrayList{"Long.wav", "Tango.loudness", "Tango.wav", "Valse.wav"}));
 }
