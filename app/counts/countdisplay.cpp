@@ -115,7 +115,7 @@ void CountDisplay::refresh()
 {
     const WindowState now = m_form.state();
     const Beats::Grid &grid = m_beats.grid();
-    if (!now.playing || grid.isEmpty() || now.tempo <= 0) {
+    if (!now.playing || grid.isEmpty() || now.tempo <= 0 || m_expecting) {
         hide();
         return;
     }
@@ -157,8 +157,14 @@ void CountDisplay::onBeat()
     refresh();
 }
 
+void CountDisplay::expectCountIn(bool expected)
+{
+    m_expecting = expected;
+}
+
 void CountDisplay::countIn(int beats, double periodMs, double musicMs, qsizetype first)
 {
+    m_expecting = false;
     hide();
     m_countIn.beats = std::clamp(beats, 0, Beats::CountsPerPhrase);
     m_countIn.periodMs = periodMs;

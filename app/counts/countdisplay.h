@@ -34,6 +34,9 @@ public:
     // their beats, then the music's first count on it. Once the position has left where it
     // stood, or the play ends, the music's counts follow it as without a count-in.
     void countIn(int beats, double periodMs, double musicMs, qsizetype first);
+    // A counted start is on its way (true) or did not start after all (false): meanwhile the
+    // play that starts shows no count of its own before countIn().
+    void expectCountIn(bool expected);
     // The count shown now; empty while none is.
     QString shownText() const;
 
@@ -74,5 +77,6 @@ private:
         QElapsedTimer since;
     };
     Lead m_countIn;
+    bool m_expecting = false;
     bool counting() const { return m_countIn.heldAt >= 0; }
 };

@@ -83,6 +83,7 @@ bool CountedStart::goCounted(int beats, bool guarded)
     if (keep)
         musics->setFocusProxy(focus);
     double musicMs = 0; // the count-in's length, as rendered to the frame
+    m_display.expectCountIn(true);
     const bool started = m_form.startCounted(
         [this, request, startMs,
          &musicMs](const Audio::StreamFormat &format) mutable -> std::optional<Audio::PlayOptions> {
@@ -106,6 +107,7 @@ bool CountedStart::goCounted(int beats, bool guarded)
         musics->setFocusProxy(nullptr);
     // The count shown from the stream's start: the count-in's, then the music's first on its
     // beat, not at the tick after it.
+    m_display.expectCountIn(false);
     if (started) {
         const qsizetype first = grid.beatAt(start);
         const bool onBeat = first >= 0 && grid.beats()[first].time == start;
