@@ -3,7 +3,9 @@
 teacher's beat file beside it) started with Ctrl+F5 from "Début"; at the monitor the four words
 come one beat apart (±10 ms) and the music's start beat one beat after the fourth (±10 ms), at
 100 % and at a live tempo of 90 % (Ctrl+Minus ten times); the count the window shows, read over
-the accessibility bus while it plays, changes on the beats heard (±50 ms).
+the accessibility bus while it plays, reads "5", "6", "7", "8" on the four words and then the
+music's counts from "1", each shown on its own sound heard (±50 ms): the music's "1" on its first
+beat.
 
     /usr/bin/python3 test_counts.py path/to/velmaro [--keep]
 """
@@ -162,6 +164,14 @@ def one_start(app, recorder, temps, count, percent: int) -> None:
     # four words, then the music's beats one by one (the music's "1" on its first beat).
     shown = [(at, text) for at, text in seen if text]
     log(f"{percent} %: counts shown {[t for _, t in seen]}")
+    # The music's 1: its first beat heard, and the count-in over.
+    one = next((at for at, text in shown if text == "1"), None)
+    if one is None:
+        raise Failure(f"at {percent} % the music's 1 was never shown: {seen}")
+    one_ms = round((one - beats_heard[0]) / RATE * 1000, 1)
+    log(f"{percent} %: the music's 1 shown {one_ms} ms after its first beat was heard")
+    if abs(one_ms) > 50:
+        raise Failure(f"at {percent} % the music's 1 was shown {one_ms} ms off its first beat")
     texts = [t for _, t in shown]
     want = ["5", "6", "7", "8"] + [str(k % 8 + 1) for k in range(len(texts) - 4)]
     if len(shown) < 10 or texts != want:
@@ -170,7 +180,6 @@ def one_start(app, recorder, temps, count, percent: int) -> None:
     offsets = [round((at - sound) / RATE * 1000, 1) for (at, _), sound in zip(shown, sounds)]
     log(f"{percent} %: each count shown against its sound heard, ms: {offsets} (the count-in's "
         f"four, then the music's from its first beat)")
-    log(f"{percent} %: the music's 1 shown {offsets[4]} ms after its first beat was heard")
     if any(abs(o) > 50 for o in offsets):
         raise Failure(f"at {percent} % a count was shown {max(offsets, key=abs)} ms off its "
                       f"sound")
