@@ -122,8 +122,14 @@ void CountDisplay::refresh()
     if (counting()) {
         // The count-in's timer shows its counts and the music's first; the music, once heard
         // (the position moved on), is the ticks' again.
-        if (now.positionMs == m_countIn.heldAt)
+        if (now.positionMs == m_countIn.heldAt) {
+            // Where the device has got to in the count-in: what it plays late (a device that
+            // starts slowly, a long latency) is shown late too.
+            m_countIn.heardMs = m_countIn.musicMs - now.leadInMs;
+            m_countIn.since.start();
+            armCountIn();
             return;
+        }
         m_countIn = {};
     }
     const qsizetype at = grid.beatAt(now.positionMs / 1000.0);
@@ -172,6 +178,7 @@ void CountDisplay::countIn(int beats, double periodMs, double musicMs, qsizetype
     m_countIn.first = first;
     m_countIn.heldAt = m_form.state().positionMs;
     m_countIn.next = 0;
+    m_countIn.heardMs = 0;
     m_countIn.since.start();
     onCountInBeat();
 }
@@ -190,9 +197,15 @@ void CountDisplay::onCountInBeat()
     // "cinq" is 5: the words are the last ones of the phrase before the music's 1.
     showText(QString::number(Beats::CountsPerPhrase - c.beats + 1 + c.next));
     ++c.next;
+    armCountIn();
+}
+
+void CountDisplay::armCountIn()
+{
+    const Lead &c = m_countIn;
     const double dueMs = c.next < c.beats ? c.next * c.periodMs : c.musicMs;
-    // From the count-in's start, so that the beats do not drift with the timer's lateness.
-    m_beat.start(int(std::max<qint64>(0, std::llround(dueMs) - c.since.elapsed())));
+    // From the count-in heard, so that the beats do not drift with the timer's lateness.
+    m_beat.start(int(std::max(0.0, std::round(dueMs - c.heardMs - double(c.since.elapsed())))));
 }
 
 void CountDisplay::show(qsizetype beat)

@@ -17,9 +17,9 @@ class TLabel;
 // plays: "1" … "8", or in bars of three "bar · beat" ("3 · 2"). It changes on the beat heard:
 // each tick reads the position and, when a beat comes before the next tick, a precise timer is
 // set for it at the live tempo. After a count-in, the count-in's own counts ("5" … "8") are
-// shown on its beats and the music's first count on the music's first beat, each by the timer:
-// the position stands still until then. Its accessible name stays "Compte", so that a screen
-// reader is not made to read every count.
+// shown on its beats and the music's first count on the music's first beat, each by the timer,
+// set again at each tick from the device's clock (the position stands still until then). Its
+// accessible name stays "Compte", so that a screen reader is not made to read every count.
 class CountDisplay : public QObject
 {
     Q_OBJECT
@@ -52,6 +52,7 @@ private:
     void refresh();
     void onBeat();
     void onCountInBeat();
+    void armCountIn();
     void show(qsizetype beat);
     void showText(const QString &text);
     void hide();
@@ -64,8 +65,9 @@ private:
     QTimer m_beat;
     qsizetype m_shown = -1; // the beat shown; -1 none
     qsizetype m_armed = -1; // the beat the timer is set for
-    // During a count-in: the position the music holds until it comes, when it was started,
-    // and the count-in's next beat (beats: the music's first).
+    // During a count-in: the position the music holds until it comes, how much of the count-in
+    // was heard when `since` started (from the device's clock at a tick), and the count-in's
+    // next beat (beats: the music's first).
     struct Lead
     {
         int beats = 0;
@@ -74,6 +76,7 @@ private:
         qsizetype first = -1;
         int heldAt = -1;
         int next = 0;
+        double heardMs = 0;
         QElapsedTimer since;
     };
     Lead m_countIn;

@@ -12,10 +12,10 @@ class BeatWatch;
 class TForm1;
 
 // The words of the next count-in made ahead, in the background, so that Ctrl+F5 finds them
-// made: when a piece with a grid is chosen, the live tempo changes or the start point moves,
-// for the count-in a GO from the start point would play then. The WAV's format is read there
-// too, never on the window's thread. A GO that comes before its words are made renders the
-// missing ones itself, as before (CountIn::render waits for the word under way rather than
+// made: when a piece with a grid is chosen or the live tempo changes, and at each start, stop or
+// jump, for the count-in a GO from the start point would play then. The WAV's format is read
+// there too, never on the window's thread. A GO that comes before its words are made renders
+// the missing ones itself, as before (CountIn::render waits for the word under way rather than
 // making it twice).
 class CountInAhead : public QObject
 {

@@ -418,6 +418,37 @@ private Q_SLOTS:
         QCOMPARE(display->shownText(), QStringLiteral("4"));
     }
 
+    // A device that plays the count-in late (one slow to start, or holding much) has its counts
+    // shown late too: they follow its clock at each tick, not the time since Ctrl+F5.
+    void countInFollowsTheDevice()
+    {
+        setVoice(QStringLiteral("clics"));
+        PlayFixture f({"Danse/Valse.wav"}, 20000);
+        TForm1 &w = *f.form;
+        writeFile("Danse/Valse.beats", teacherBeats(36, 4));
+        f.choose("Danse/", "Valse");
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QStringList shown;
+        connect(w.findChild<CountDisplay *>(), &CountDisplay::shownChanged, this,
+                [&](const QString &text) {
+                    if (!text.isEmpty())
+                        shown << text;
+                });
+        press(w, Qt::Key_F5, Qt::ControlModifier);
+        QVERIFY(w.state().playing);
+        // 1.2 s of ticks while the device's clock stands still: its first beat only.
+        for (int i = 0; i < 12; ++i) {
+            QTest::qWait(100);
+            f.tick(0);
+        }
+        QCOMPARE(shown, QStringList{"5"});
+        // Then it plays 1.1 s at once: past the third beat (1 s), 0.4 s before the fourth.
+        f.tick(1100);
+        QTRY_VERIFY(shown.size() >= 3);
+        QCOMPARE(shown, (QStringList{"5", "6", "7"}));
+    }
+
     // The words of the next count-in are made in the background before Ctrl+F5: once a piece
     // with a grid is chosen, and again at a new live tempo. (Beats every 0.32 s, fast enough
     // that each tempo speaks its words at a speed of its own.)
