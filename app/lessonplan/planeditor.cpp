@@ -118,7 +118,7 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     levelsBox->setObjectName(QStringLiteral("PlanLevels"));
     levelsBox->setAccessibleDescription(
         QStringLiteral("Chaque exercice est joué à la même intensité, la cible, sans saturer"));
-    auto *targetLabel = new QLabel(QStringLiteral("Ci&ble :"), this);
+    auto *targetLabel = new QLabel(QStringLiteral("Ci&ble des niveaux :"), this);
     targetField = new QDoubleSpinBox(this);
     targetField->setObjectName(QStringLiteral("PlanTarget"));
     targetField->setRange(Plan::MinimumTargetLufs, Plan::MaximumTargetLufs);
@@ -129,7 +129,8 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     // Taken once typed (Enter, or the focus gone), not at each key: "-1" on the way to "-14".
     targetField->setKeyboardTracking(false);
     targetField->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    targetField->setAccessibleName(QStringLiteral("Cible des niveaux égalisés en LUFS"));
+    // Named by its label, as the name field is: a screen reader says it once, then the value
+    // with its unit.
     targetLabel->setBuddy(targetField);
 
     status = new QLabel(this);

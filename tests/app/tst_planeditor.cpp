@@ -451,7 +451,7 @@ void tst_PlanEditor::levelsSwitched()
     // Named as a screen reader says them, without signs.
     QCOMPARE(accessibleOf(box)->text(QAccessible::Name), QStringLiteral("Niveaux égalisés"));
     QCOMPARE(accessibleOf(e.editor->targetField)->text(QAccessible::Name),
-             QStringLiteral("Cible des niveaux égalisés en LUFS"));
+             QStringLiteral("Cible des niveaux :"));
     const auto press = [&] {
         if (how == QLatin1String("click")) {
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
