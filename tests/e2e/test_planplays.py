@@ -5,12 +5,12 @@ of the one before: its stop time, without a fade); a fourth item that would foll
 started by F5 during the wait, heard once; a fifth item with phrases 2 to 3 repeated twice on a
 beat grid written by the test, heard as the frames of phrases 2, 3, 2, 3, then 4, the wrap on
 the phrase's frame with no frame missing; a sixth item, the same repeat at a live tempo of 90 %
-on a music of clicks just after the beats over a tone of its own for each phrase, heard as phrases 2, 3,
-2, 3, then 4, each beat (the wraps' too) 0.5 / 0.9 s after the one before within 10 ms, the
-sound never broken. The desktop's remote (playerctl) reads the wait and the repeat's pass in
-the metadata's comment, as the window's line says them. Then a plan whose levels are matched,
-two musics 9 LU apart: each measured at the monitor (libebur128, through loudness_probe) within
-1 LU of -16 LUFS, none over -1 dBTP.
+on a music of clicks just after the beats over a tone of its own for each phrase, heard as
+phrases 2, 3, 2, 3, then 4, each beat (the wrap's too) 0.5 / 0.9 s after the one before within
+10 ms, the sound never broken. The desktop's remote (playerctl) reads the wait and the repeat's
+pass in the metadata's comment, as the window's line says them. Then a plan whose levels are
+matched, two musics 9 LU apart: each measured at the monitor (libebur128, through
+loudness_probe) within 1 LU of -16 LUFS, none over -1 dBTP.
 
     /usr/bin/python3 test_planplays.py path/to/velmaro path/to/loudness_probe [--keep]
 """
@@ -118,7 +118,8 @@ def write_sine(path: str, seconds: float, lufs: float) -> None:
     amplitude = 10 ** (lufs / 20) * 32767
     samples = array.array("h", bytes(2 * 2 * frames))
     for i in range(frames):
-        samples[2 * i] = samples[2 * i + 1] = int(amplitude * math.sin(2 * math.pi * 1000 * i / RATE))
+        v = amplitude * math.sin(2 * math.pi * 1000 * i / RATE)
+        samples[2 * i] = samples[2 * i + 1] = int(v)
     if sys.byteorder != "little":
         samples.byteswap()
     with wave.open(path, "wb") as w:
