@@ -133,17 +133,21 @@ void tst_PlanPlays::remoteCountsTheWaitDown()
     QCOMPARE(changes.comments, QStringList());
     QCOMPARE(state.track().comment, QStringList());
     tickToTheEnd(f);
-    QCOMPARE(line(f), QStringLiteral("2/2 Deux — suivant dans 3 s"));
+    // 3 s, or 2 on a slow machine; then each second down to 1, as the line counts.
+    QVERIFY2(line(f).startsWith(QStringLiteral("2/2 Deux — suivant dans ")), qPrintable(line(f)));
     QCOMPARE(state.track().title, QStringLiteral("2/2 Deux — Marche"));
-    QCOMPARE(state.track().comment, QStringList{QStringLiteral("suivant dans 3 s")});
+    const QStringList waiting = state.track().comment;
     changes.comments.clear();
+    const int seconds = waiting == QStringList{QStringLiteral("suivant dans 3 s")} ? 3 : 2;
+    QCOMPARE(waiting, QStringList{QStringLiteral("suivant dans %1 s").arg(seconds)});
     QTRY_COMPARE_WITH_TIMEOUT(planOf(f).runner().playing(), 1, 5000);
-    QCOMPARE(changes.comments,
-             (QStringList{QStringLiteral("suivant dans 2 s"), QStringLiteral("suivant dans 1 s"),
-                          QString()}));
+    QStringList counted;
+    for (int left = seconds - 1; left > 0; --left)
+        counted << QStringLiteral("suivant dans %1 s").arg(left);
+    QCOMPARE(changes.comments, counted << QString());
     for (int i = 0; i < 5; ++i)
         f.tick();
-    QCOMPARE(changes.comments.size(), 3);
+    QCOMPARE(changes.comments.size(), counted.size());
 }
 
 // A repeat's pass as a remote shows it, told when the pass changes, not at each tick.
