@@ -110,15 +110,18 @@ LEVEL_S = 5.0
 
 def write_sine(path: str, seconds: float, lufs: float) -> None:
     """A 1 kHz sine on both channels at the amplitude that reads `lufs` (0 LUFS at full scale,
-    the K-weighting's gain at 1 kHz being none)."""
+    the K-weighting's gain at 1 kHz being none), faded in and out over 20 ms: the first frames
+    of a stream that the monitor misses make no step, whose true peak would read higher."""
     import array
 
     os.makedirs(os.path.dirname(path), exist_ok=True)
     frames = int(seconds * RATE)
     amplitude = 10 ** (lufs / 20) * 32767
     samples = array.array("h", bytes(2 * 2 * frames))
+    ramp = RATE // 50
     for i in range(frames):
-        v = amplitude * math.sin(2 * math.pi * 1000 * i / RATE)
+        v = amplitude * math.sin(2 * math.pi * 1000 * i / RATE) * min(1, i / ramp,
+                                                                     (frames - i) / ramp)
         samples[2 * i] = samples[2 * i + 1] = int(v)
     if sys.byteorder != "little":
         samples.byteswap()
