@@ -7,6 +7,8 @@
 //
 //   bench_desktop [startup|playing]...   (default: both)
 //   VELMARO_BENCH_SECONDS sets the span of playing that is measured (default 10 s)
+//   VELMARO_BENCH_OTHER=PROGRAM starts another build of the program in each start-up round too
+//   (an earlier one, say), printed beside the two in the same rounds
 #include "children.h"
 #include "desktop.h"
 
@@ -97,8 +99,9 @@ Start timeStart(const Run &run, const QByteArrayList &argv, const QByteArray &di
 
 void benchStartup(const Run &run)
 {
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, other;
     int unmaximised = 0;
+    const QByteArray otherProgram = qgetenv("VELMARO_BENCH_OTHER");
     for (int round = 0; round < Rounds; ++round) {
         const Start a = timeStart(run, {VELMARO_BINARY}, run.music, "velmaro-start.log");
         const Start b = timeStart(run, {MINIMAL_WINDOW_BINARY}, {}, "minimal-start.log");
@@ -107,8 +110,20 @@ void benchStartup(const Run &run)
             ours.push_back(a.ms);
         if (b.ms >= 0 && b.maximised)
             theirs.push_back(b.ms);
+        if (!otherProgram.isEmpty()) {
+            const Start c = timeStart(run, {otherProgram}, run.music, "other-start.log");
+            if (c.ms >= 0 && c.maximised)
+                other.push_back(c.ms);
+        }
     }
     const Figure a = medianOf(ours, Rounds), b = medianOf(theirs, Rounds);
+    if (!otherProgram.isEmpty()) {
+        const Figure c = medianOf(other, Rounds);
+        std::printf("start-up of %s in the same rounds, median: %.1f ms (%d of %d: %s), %.2f "
+                    "times the empty window's\n",
+                    otherProgram.constData(), c.value, c.samples, Rounds, listed(other).c_str(),
+                    c.value / b.value);
+    }
     std::printf("start-up to the first painted maximised window, median: velmaro %.0f ms (%d of "
                 "%d: %s), an empty Qt Widgets window %.0f ms (%d of %d: %s); %d windows not "
                 "maximised\n",
