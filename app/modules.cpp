@@ -8,15 +8,15 @@
 
 namespace {
 
-QString moduleFile(const QString &name)
+QString moduleFile(const QString &programFolder, const QString &name)
 {
-    const QDir program(QCoreApplication::applicationDirPath());
-    // VELMARO_MODULE_DIR: the installed folder, relative to the installed program's.
-    for (const QString &file : {program.filePath(name + QStringLiteral(".so")),
-                                program.filePath(QStringLiteral(VELMARO_MODULE_DIR "/") + name
-                                                 + QStringLiteral(".so"))}) {
-        if (QFileInfo::exists(file))
-            return QDir::cleanPath(file);
+    const QDir program(programFolder);
+    const QString file = name + QStringLiteral(".so");
+    for (const QString &candidate :
+         {program.filePath(file),
+          program.filePath(QStringLiteral(VELMARO_MODULE_DIR "/") + file)}) {
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
     }
     return {};
 }
@@ -25,9 +25,14 @@ QString moduleFile(const QString &name)
 
 QObject *loadModule(const QString &name, QString *why)
 {
-    const QString file = moduleFile(name);
+    return loadModuleFor(QCoreApplication::applicationDirPath(), name, why);
+}
+
+QObject *loadModuleFor(const QString &programFolder, const QString &name, QString *why)
+{
+    const QString file = moduleFile(programFolder, name);
     if (file.isEmpty()) {
-        *why = QStringLiteral("le module %1 est introuvable à côté du programme").arg(name);
+        *why = QStringLiteral("le module %1 est introuvable").arg(name);
         return nullptr;
     }
     QPluginLoader loader(file);
