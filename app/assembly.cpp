@@ -60,6 +60,6 @@ Remotes assembleRemotes(TForm1 &form, const WindowParts &parts)
     else if (module)
         why = QStringLiteral("son module n'est pas celui de cette version du programme");
     if (!remotes.phone)
-        qWarning("La télécommande par téléphone est indisponible : %s.", qUtf8Printable(why));
+        qWarning("velmaro : pas de télécommande par téléphone (%s).", qUtf8Printable(why));
     return remotes;
 }

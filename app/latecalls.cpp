@@ -8,6 +8,8 @@
 
 #include <beats/tracker.h>
 
+#include <QThreadPool>
+
 namespace {
 
 template<typename Interface> struct Loaded
@@ -45,10 +47,13 @@ const Loaded<SpeechModule> &speech()
 
 void loadLateModules()
 {
-    for (const QString &why : {beatSearch().why, speech().why}) {
-        if (!why.isEmpty())
-            qWarning("velmaro : %s.", qUtf8Printable(why));
-    }
+    // Off the window's thread: nothing of the window waits for their libraries.
+    QThreadPool::globalInstance()->start([] {
+        if (const QString &why = beatSearch().why; !why.isEmpty())
+            qWarning("velmaro : pas de recherche de la pulsation (%s).", qUtf8Printable(why));
+        if (const QString &why = speech().why; !why.isEmpty())
+            qWarning("velmaro : pas de décompte parlé (%s).", qUtf8Printable(why));
+    });
 }
 
 namespace Beats {

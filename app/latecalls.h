@@ -36,7 +36,7 @@ public:
 #define VELMARO_SPEECH_MODULE "org.example.Velmaro.SpeechModule/1"
 Q_DECLARE_INTERFACE(SpeechModule, VELMARO_SPEECH_MODULE)
 
-// Loads both modules now (after the first frame), so that the first search or count-in does not
-// wait for them. Whatever thread calls first loads a module; a module that cannot be loaded is
-// not tried again.
+// Starts loading both modules on a thread of their own (after the first frame), so that the first
+// search or count-in does not wait for them. Whatever thread asks first loads a module; a module
+// that cannot be loaded is not tried again, and says why on the error output once.
 void loadLateModules();
