@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "assembly.h"
 
+#include "modules.h"
+
 #include <app/access/announcements.h>
 #include <app/access/keyboardaccess.h>
 #include <app/captions/captioncontroller.h>
@@ -8,7 +10,7 @@
 #include <app/counts/counts.h>
 #include <app/lessonplan/planmenus.h>
 #include <app/lessonplan/planrun.h>
-#include <app/phoneremote/phoneremote.h>
+#include <app/phoneremote/phonefactory.h>
 #include <app/remotes/mprisbridge.h>
 #include <app/remotes/playbackkeys.h>
 #include <app/tempo/tempocontrols.h>
@@ -50,7 +52,14 @@ Remotes assembleRemotes(TForm1 &form, const WindowParts &parts)
 {
     Remotes remotes;
     remotes.mpris = startMprisBridge(form, parts.plan);
-    remotes.phone = std::make_unique<PhoneRemote>(form, remotes.mpris->state(), parts.plan);
-    remotes.phone->showCounts(parts.counts);
+    QString why;
+    QObject *module = loadModule(QStringLiteral("velmaro-phone"), &why);
+    if (auto *phones = qobject_cast<PhoneRemoteFactory *>(module))
+        remotes.phone =
+            phones->makePhoneRemote(form, remotes.mpris->state(), parts.plan, parts.counts);
+    else if (module)
+        why = QStringLiteral("son module n'est pas celui de cette version du programme");
+    if (!remotes.phone)
+        qWarning("velmaro : pas de télécommande par téléphone (%s).", qUtf8Printable(why));
     return remotes;
 }

@@ -6,8 +6,8 @@
 class CaptionController;
 class CountDisplay;
 class MprisBridge;
-class PhoneRemote;
 class PlanRun;
+class QObject;
 class TForm1;
 
 // The parts of the window that other parts and the tests work with.
@@ -25,14 +25,16 @@ struct WindowParts
 WindowParts assembleWindow(TForm1 &form);
 
 // The window from afar: on the session bus (media keys, the desktop's sound menu), and the
-// phone remote, off until the user turns it on.
+// phone remote, off until the user turns it on. The phone remote comes from its module
+// (app/phoneremote/phonefactory.h): without it the program runs without a phone, and says why
+// on its error output.
 struct Remotes
 {
     Remotes();
     Remotes(Remotes &&) noexcept;
     ~Remotes();
     std::unique_ptr<MprisBridge> mpris;
-    std::unique_ptr<PhoneRemote> phone;
+    std::unique_ptr<QObject> phone; // a PhoneRemote, or null
 };
 // The MPRIS part first: the phone's page reads what the desktop is shown.
 Remotes assembleRemotes(TForm1 &form, const WindowParts &parts);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
 #include "fontwarmup.h"
+#include "latecalls.h"
 #include "startfolder.h"
 #include <app/assembly.h>
 #include <app/lessonplan/planrun.h>
@@ -73,10 +74,12 @@ int main(int argc, char **argv)
     }
     // Media keys, the desktop's sound menu, remotes and phones reach the window, through the
     // same paths; their names on the bus and the phone's server come after the first frame,
-    // which shows nothing of them.
+    // which shows nothing of them, and so do the modules of the beats' search and the count-in.
     std::optional<Remotes> remotes;
-    Toolkit::TApplication::afterFirstPaint(
-        *Form1, 1000, [&] { remotes.emplace(assembleRemotes(*Form1, parts)); });
+    Toolkit::TApplication::afterFirstPaint(*Form1, 1000, [&] {
+        remotes.emplace(assembleRemotes(*Form1, parts));
+        loadLateModules();
+    });
     application.exec();
     // Off the bus as soon as the window is closed.
     remotes.reset();

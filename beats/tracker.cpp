@@ -70,11 +70,6 @@ QList<Beat> placedInBars(DownBeat &finder, const float *decimated, size_t decima
 
 } // namespace
 
-QString noPulseReason()
-{
-    return QStringLiteral("pas de pulsation trouvée");
-}
-
 Analysis analyseMusic(const QByteArray &wav, const std::atomic<bool> *cancel)
 {
     Analysis out;

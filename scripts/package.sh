@@ -17,7 +17,8 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 "$top/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DBUILD_TESTING=OFF -DVELMARO_BENCH=OFF -DVELMARO_SANITIZE=OFF \
-    "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >&2
+    "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" \
+    "-DCMAKE_MODULE_LINKER_FLAGS=$ldflags" >&2
 
 rm -f "$build"/velmaro_*.deb
 (cd "$build" && cpack -G DEB) >&2

@@ -7,6 +7,8 @@
 //
 //   bench_desktop [startup|playing]...   (default: both)
 //   VELMARO_BENCH_SECONDS sets the span of playing that is measured (default 10 s)
+//   VELMARO_BENCH_OTHER=PROGRAM[:PROGRAM...] starts other builds of the program in each start-up
+//   round too (earlier ones, say), printed beside the two in the same rounds
 #include "children.h"
 #include "desktop.h"
 
@@ -99,6 +101,8 @@ void benchStartup(const Run &run)
 {
     std::vector<double> ours, theirs;
     int unmaximised = 0;
+    const QByteArrayList others = qgetenv("VELMARO_BENCH_OTHER").split(':');
+    std::vector<std::vector<double>> other(size_t(others.size()));
     for (int round = 0; round < Rounds; ++round) {
         const Start a = timeStart(run, {VELMARO_BINARY}, run.music, "velmaro-start.log");
         const Start b = timeStart(run, {MINIMAL_WINDOW_BINARY}, {}, "minimal-start.log");
@@ -107,8 +111,24 @@ void benchStartup(const Run &run)
             ours.push_back(a.ms);
         if (b.ms >= 0 && b.maximised)
             theirs.push_back(b.ms);
+        for (qsizetype i = 0; i < others.size(); ++i) {
+            if (others[i].isEmpty())
+                continue;
+            const Start c = timeStart(run, {others[i]}, run.music, "other-start.log");
+            if (c.ms >= 0 && c.maximised)
+                other[size_t(i)].push_back(c.ms);
+        }
     }
     const Figure a = medianOf(ours, Rounds), b = medianOf(theirs, Rounds);
+    for (qsizetype i = 0; i < others.size(); ++i) {
+        if (others[i].isEmpty())
+            continue;
+        const Figure c = medianOf(other[size_t(i)], Rounds);
+        std::printf("start-up of %s in the same rounds, median: %.1f ms (%d of %d: %s), %.2f "
+                    "times the empty window's\n",
+                    others[i].constData(), c.value, c.samples, Rounds,
+                    listed(other[size_t(i)]).c_str(), c.value / b.value);
+    }
     std::printf("start-up to the first painted maximised window, median: velmaro %.0f ms (%d of "
                 "%d: %s), an empty Qt Widgets window %.0f ms (%d of %d: %s); %d windows not "
                 "maximised\n",
