@@ -15,6 +15,9 @@
 #include <optional>
 
 class ListMenu;
+namespace FsWorker {
+class Asker;
+}
 class QPushButton;
 class QTimer;
 class TRepertoires;
@@ -170,6 +173,9 @@ public:
     // The folder tree and the music list, for the parts that list into them or read their rows.
     TRepertoires *folderTree() const;
     TFichiers *musicList() const;
+    // What reads the folders the tree and the lists show, off the window's thread (for tests:
+    // its give-up time).
+    FsWorker::Asker *disk() const { return m_disk; }
 
     // Lists the variants again and chooses variant, when its music is still the chosen one.
     void showNewVariant(const QByteArray &folder, const QByteArray &music,
@@ -218,6 +224,8 @@ protected:
 
 private:
     void buildControls(std::unique_ptr<Audio::AudioOutput> output);
+    // The tree's reads go through m_disk from now on; its failures are told on the window's line.
+    void useDiskWorker();
     void bindEvents();
     void layOutIfResized();
     void listVariants();
@@ -241,6 +249,7 @@ private:
     void idlePointerStep();
     void clockStep();
 
+    FsWorker::Asker *m_disk = nullptr;
     int m_startMs = -1; // the start point in ms set by setStartPoint, -1 when in pixels
     Audio::PlayOptions m_play; // what the play under way was started with (start(options))
     bool m_choosing = false; // inside choose(), before its variant

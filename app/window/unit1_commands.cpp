@@ -7,6 +7,7 @@
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
 #include <cues/cuecursor.h>
+#include <fsworker/asker.h>
 #include <library/naming.h>
 #include <toolkit/edit.h>
 #include <toolkit/label.h>
@@ -92,6 +93,11 @@ void TForm1::choose(const QByteArray &folder, const QByteArray &music, const QBy
     // The tree's selection puts the folder into its field and lists its musics, as a press does.
     m_choosing = true;
     auto done = qScopeGuard([this] { m_choosing = false; });
+    // A command reads what it needs at once, as it always did; an action pending from before
+    // must not undo it when its answer comes.
+    m_disk->cancel();
+    const FsWorker::Snapshot none;
+    const FsWorker::Applying atOnce(none);
     TRepertoires &tree = *Repertoires;
     if (Toolkit::TTreeNode *node = folderNode(tree, folder)) {
         // Scrolling opens the folders above it, and an opened folder is selected: the folder

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "worker.h"
+
+#include "audio/wavlength.h"
+#include "toolkit/filesearch.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace FsWorker {
+
+namespace {
+
+// Reads the small file at path whole, or nothing.
+std::optional<QByteArray> readWhole(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void noteFailure(Answer &answer, const Listing &listing)
+{
+    if (listing.error && !answer.error) {
+        answer.error = listing.error;
+        answer.failedFolder = listing.folder;
+    }
+}
+
+} // namespace
+
+Answer runAction(const Action &action,
+                 const std::function<std::optional<WavHeader>(const QByteArray &)> &cachedHeader)
+{
+    Answer answer;
+    if (!action.folder.isEmpty()) {
+        int fd = -1;
+        Listing top = readListing(AT_FDCWD, action.folder, action.folder, action.needs,
+                                  action.children ? &fd : nullptr);
+        noteFailure(answer, top);
+        if (action.children && fd >= 0) {
+            // The sub-folders the tree would go into: folders, not hidden.
+            QList<QByteArray> names;
+            for (const Entry &e : std::as_const(top.entries))
+                if (e.kind == Kind::Folder && !e.name.startsWith('.'))
+                    names.append(e.name);
+            std::vector<Listing> below(size_t(names.size()));
+            inParallel(int(names.size()), Worker::FolderLanes, [&](int i) {
+                const QByteArray &name = names[i];
+                below[size_t(i)] =
+                    readListing(fd, name, action.folder + name + '/', NeedFolders);
+            });
+            ::close(fd);
+            for (Listing &listing : below) {
+                noteFailure(answer, listing);
+                answer.snapshot.listings.insert(listing.folder, std::move(listing));
+            }
+        }
+        answer.snapshot.listings.insert(top.folder, std::move(top));
+    }
+    if (!action.wav.isEmpty()) {
+        std::optional<WavHeader> header = cachedHeader ? cachedHeader(action.wav) : std::nullopt;
+        if (!header) {
+            header.emplace();
+            header->lengthMs = Audio::lengthOfWav(action.wav, &header->why);
+        }
+        answer.header = header;
+    }
+    if (!action.file.isEmpty())
+        answer.file = readWhole(action.file);
+    return answer;
+}
+
+bool Job::waitFor(int ms)
+{
+    std::unique_lock locked(m_lock);
+    return m_done.wait_for(locked, std::chrono::milliseconds(ms), [this] { return m_finished; });
+}
+
+bool Job::done() const
+{
+    std::lock_guard locked(m_lock);
+    return m_finished;
+}
+
+// What the worker's threads share with it, and outlive it with.
+struct Worker::Shared
+{
+    std::mutex lock;
+    Worker *owner = nullptr; // none once the worker is gone
+    // The WAV lengths read, by path, with the size and time they were read at.
+    QHash<QByteArray, WavHeader> headers;
+
+    std::optional<WavHeader> cached(const QByteArray &path)
+    {
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0)
+            return std::nullopt;
+        const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        {
+            std::lock_guard locked(lock);
+            const auto it = headers.constFind(path);
+            if (it != headers.cend() && it->size == st.st_size && it->mtimeNs == mtime)
+                return *it;
+        }
+        WavHeader header;
+        header.lengthMs = Audio::lengthOfWav(path, &header.why);
+        header.size = st.st_size;
+        header.mtimeNs = mtime;
+        std::lock_guard locked(lock);
+        headers.insert(path, header);
+        return header;
+    }
+};
+
+Worker::Worker(QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_shared->owner = this;
+}
+
+Worker::~Worker()
+{
+    std::lock_guard locked(m_shared->lock);
+    m_shared->owner = nullptr;
+}
+
+std::shared_ptr<Job> Worker::post(const Action &action)
+{
+    auto job = std::make_shared<Job>();
+    job->m_ticket = ++m_next;
+    // Detached: a call that hangs in the kernel holds its own thread and nobody else.
+    std::thread([job, action, shared = m_shared] {
+        Answer answer =
+            runAction(action, [&shared](const QByteArray &path) { return shared->cached(path); });
+        {
+            std::lock_guard locked(job->m_lock);
+            job->m_answer = std::move(answer);
+            job->m_finished = true;
+        }
+        job->m_done.notify_all();
+        std::lock_guard locked(shared->lock);
+        if (Worker *owner = shared->owner) {
+            const std::uint64_t ticket = job->m_ticket;
+            QMetaObject::invokeMethod(
+                owner, [owner, ticket] { Q_EMIT owner->answered(ticket); },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+    return job;
+}
+
+} // namespace FsWorker
