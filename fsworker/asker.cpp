@@ -42,14 +42,35 @@ void Asker::ask(const Action &action, Apply apply)
         finish(job->answer(), apply);
         return;
     }
+    stopWaiting();
     m_pending = std::move(job);
     m_apply = std::move(apply);
-    m_folder = !action.folder.isEmpty() ? action.folder
-        : !action.wav.isEmpty()         ? action.wav.left(action.wav.lastIndexOf('/') + 1)
-                                        : action.file.left(action.file.lastIndexOf('/') + 1);
+    m_folder = folderOf(action);
     if (!m_busyAfter.isActive() && !m_busy)
         m_busyAfter.start();
     m_giveUp.start();
+}
+
+Answer Asker::askNow(const Action &action)
+{
+    stopWaiting();
+    std::shared_ptr<Job> job = m_worker.post(action);
+    if (job->waitFor(m_giveUp.interval()))
+        return job->answer();
+    Answer late;
+    late.error = ETIMEDOUT;
+    late.failedFolder = folderOf(action);
+    return late;
+}
+
+QByteArray Asker::folderOf(const Action &action)
+{
+    if (!action.folder.isEmpty())
+        return action.folder;
+    for (const QByteArray &path : {action.wav, action.play, action.cue, action.file})
+        if (!path.isEmpty())
+            return path.left(path.lastIndexOf('/') + 1);
+    return {};
 }
 
 void Asker::cancel()

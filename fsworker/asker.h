@@ -30,6 +30,10 @@ public:
 
     using Apply = std::function<void(const Answer &)>;
     void ask(const Action &action, Apply apply);
+    // The answer at once, for a command that must act before it returns: waits up to the
+    // give-up time (then the answer's error is ETIMEDOUT, with nothing read). Supersedes what
+    // is pending.
+    Answer askNow(const Action &action);
     // Forgets the pending action, if any: what the window does next must not be undone by it.
     void cancel();
     bool isPending() const { return m_pending != nullptr; }
@@ -50,6 +54,7 @@ private:
     std::shared_ptr<Job> m_pending;
     Apply m_apply;
     QByteArray m_folder; // of the pending action, to name it
+    static QByteArray folderOf(const Action &action);
     QTimer m_busyAfter;
     QTimer m_giveUp;
     bool m_busy = false;

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -83,29 +84,27 @@ Listing readListing(int at, const QByteArray &name, const QByteArray &folder, in
         listing.error = errno;
         return listing;
     }
-    // The stream reads through its own copy; fd stays for the stats and the sub-folders.
-    DIR *dir = ::fdopendir(::dup(fd));
-    if (!dir) {
-        listing.error = errno;
-        ::close(fd);
-        return listing;
-    }
+    // The kernel's records straight: a directory stream would first ask the share for the
+    // folder's attributes, one call more per folder.
     std::vector<int> unknown;
+    alignas(dirent64) char buffer[32768];
     for (;;) {
-        errno = 0;
-        const dirent *e = ::readdir(dir);
-        if (!e) {
-            listing.error = errno;
+        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            listing.error = n < 0 ? errno : 0;
             break;
         }
-        Entry entry;
-        entry.name = QByteArray(e->d_name, qsizetype(std::strlen(e->d_name)));
-        entry.kind = kindOf(e->d_type);
-        if (entry.kind == Kind::Unknown && needed(entry.name, needs))
-            unknown.push_back(int(listing.entries.size()));
-        listing.entries.append(std::move(entry));
+        for (long at = 0; at < n;) {
+            const auto *e = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += e->d_reclen;
+            Entry entry;
+            entry.name = QByteArray(e->d_name, qsizetype(std::strlen(e->d_name)));
+            entry.kind = kindOf(e->d_type);
+            if (entry.kind == Kind::Unknown && needed(entry.name, needs))
+                unknown.push_back(int(listing.entries.size()));
+            listing.entries.append(std::move(entry));
+        }
     }
-    ::closedir(dir);
     Entry *entries = listing.entries.data(); // detached here, once, not in the lanes
     inParallel(int(unknown.size()), StatLanes, [&](int i) {
         Entry &entry = entries[unknown[size_t(i)]];

@@ -2,6 +2,7 @@
 #include "worker.h"
 
 #include "audio/wavlength.h"
+#include "cues/cuefile.h"
 #include "toolkit/filesearch.h"
 
 #include <QMetaObject>
@@ -88,6 +89,19 @@ Answer runAction(const Action &action,
     }
     if (!action.file.isEmpty())
         answer.file = readWhole(action.file);
+    // The cue file before the WAV, as the start has always read them.
+    if (!action.cue.isEmpty())
+        answer.cueText = readCueFile(action.cue);
+    if (!action.play.isEmpty()) {
+        answer.opened = std::make_shared<OpenedWav>();
+        auto decoder = std::make_unique<Audio::WavDecoder>();
+        try {
+            decoder->open(action.play);
+            answer.opened->decoder = std::move(decoder);
+        } catch (const Audio::OpenFailure &failure) {
+            answer.opened->failure = failure.cause;
+        }
+    }
     return answer;
 }
 

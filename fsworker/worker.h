@@ -3,6 +3,8 @@
 
 #include "snapshot.h"
 
+#include "audio/wavdecoder.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -25,6 +27,8 @@ struct Action
     bool children = false; // also list each sub-folder of folder (their sub-folders)
     QByteArray wav; // a WAV whose length to read, or empty
     QByteArray file; // a small file to read whole (a cue file), or empty
+    QByteArray play; // a WAV to open for a play, or empty
+    QByteArray cue; // a cue file to read as the cue cursor reads it, or empty
 
     // A folder's sub-folders and musics; with its sub-folders', for an expansion.
     static Action listing(const QByteArray &folder, bool children = false)
@@ -32,6 +36,14 @@ struct Action
         Action action;
         action.folder = folder;
         action.children = children;
+        return action;
+    }
+    // What a play's start reads: the WAV opened, and its cue file.
+    static Action forPlay(const QByteArray &wav, const QByteArray &cue)
+    {
+        Action action;
+        action.play = wav;
+        action.cue = cue;
         return action;
     }
 };
@@ -45,11 +57,20 @@ struct WavHeader
     qint64 mtimeNs = -1;
 };
 
+// A WAV opened for a play, or why it could not be.
+struct OpenedWav
+{
+    std::unique_ptr<Audio::WavDecoder> decoder; // taken by the player
+    QString failure;
+};
+
 struct Answer
 {
     Snapshot snapshot;
     std::optional<WavHeader> header;
     std::optional<QByteArray> file; // none when it could not be read
+    std::shared_ptr<OpenedWav> opened; // for Action::play
+    std::optional<QByteArray> cueText; // for Action::cue; none when it could not be read
     // The first listing that failed, and how (0: none did).
     QByteArray failedFolder;
     int error = 0;

@@ -17,7 +17,8 @@
 class ListMenu;
 namespace FsWorker {
 class Asker;
-}
+struct Answer;
+} // namespace FsWorker
 class QPushButton;
 class QTimer;
 class TRepertoires;
@@ -233,6 +234,12 @@ private:
     // music comes from it (startCounted). Whether a play began.
     bool startPlaying(const LeadIn &leadIn = {});
     bool startPlaying(const Audio::PlayOptions &options, const LeadIn &leadIn = {});
+    // A click's start: the WAV and its cue file read off the window's thread, the play started
+    // once they are (at once on a disk that answers at once).
+    void startWhenRead();
+    // The start with what it reads read already.
+    bool startRead(const QByteArray &base, const Audio::PlayOptions &options,
+                   const LeadIn &leadIn, const FsWorker::Answer &read);
     void stopPlaying();
     // The tick found the play lost by the audio output (audio/playloss.h).
     void endLostPlay();

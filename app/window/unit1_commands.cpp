@@ -77,6 +77,8 @@ void TForm1::setRepeat(int fromMs, int toMs, int times)
 
 void TForm1::stop()
 {
+    // A start still reading its file is ended too.
+    m_disk->cancel();
     Q_EMIT StopAsked();
     if (Joue)
         stopPlaying();
