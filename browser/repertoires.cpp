@@ -65,10 +65,11 @@ void TRepertoires::TRepertoiresChange(QObject *, TTreeNode *node)
 {
     if (Disque && !FsWorker::Applying::now()) {
         // The folder's one read serves the variant list emptied on the way and the music list.
-        Disque->ask(FsWorker::Action::listing(CheminComplet(node)), [this, node](const FsWorker::Answer &answer) {
-            FsWorker::Applying applying(answer.snapshot);
-            changeTo(node);
-        });
+        Disque->ask(FsWorker::Action::listing(CheminComplet(node)),
+                    [this, node](const FsWorker::Answer &answer) {
+                        FsWorker::Applying applying(answer.snapshot);
+                        changeTo(node);
+                    });
         return;
     }
     changeTo(node);

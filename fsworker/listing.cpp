@@ -78,8 +78,8 @@ Listing readListing(int at, const QByteArray &name, const QByteArray &folder, in
     listing.folder = folder;
     if (keepFd)
         *keepFd = -1;
-    const int fd = ::openat(at, name.isEmpty() ? "." : name.constData(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::openat(at, name.isEmpty() ? "." : name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         listing.error = errno;
         return listing;

@@ -68,8 +68,7 @@ Answer runAction(const Action &action,
             std::vector<Listing> below(size_t(names.size()));
             inParallel(int(names.size()), Worker::FolderLanes, [&](int i) {
                 const QByteArray &name = names[i];
-                below[size_t(i)] =
-                    readListing(fd, name, action.folder + name + '/', NeedFolders);
+                below[size_t(i)] = readListing(fd, name, action.folder + name + '/', NeedFolders);
             });
             ::close(fd);
             for (Listing &listing : below) {
@@ -89,19 +88,22 @@ Answer runAction(const Action &action,
     }
     if (!action.file.isEmpty())
         answer.file = readWhole(action.file);
-    // The cue file before the WAV, as the start has always read them.
-    if (!action.cue.isEmpty())
-        answer.cueText = readCueFile(action.cue);
-    if (!action.play.isEmpty()) {
-        answer.opened = std::make_shared<OpenedWav>();
-        auto decoder = std::make_unique<Audio::WavDecoder>();
-        try {
-            decoder->open(action.play);
-            answer.opened->decoder = std::move(decoder);
-        } catch (const Audio::OpenFailure &failure) {
-            answer.opened->failure = failure.cause;
+    // The cue file and the WAV at once: neither depends on the other.
+    inParallel(2, 2, [&](int which) {
+        if (which == 0 && !action.cue.isEmpty())
+            answer.cueText = readCueFile(action.cue);
+        if (which == 1 && !action.play.isEmpty()) {
+            auto opened = std::make_shared<OpenedWav>();
+            auto decoder = std::make_unique<Audio::WavDecoder>();
+            try {
+                decoder->open(action.play);
+                opened->decoder = std::move(decoder);
+            } catch (const Audio::OpenFailure &failure) {
+                opened->failure = failure.cause;
+            }
+            answer.opened = std::move(opened);
         }
-    }
+    });
     return answer;
 }
 
@@ -178,8 +180,7 @@ std::shared_ptr<Job> Worker::post(const Action &action)
         if (Worker *owner = shared->owner) {
             const std::uint64_t ticket = job->m_ticket;
             QMetaObject::invokeMethod(
-                owner, [owner, ticket] { Q_EMIT owner->answered(ticket); },
-                Qt::QueuedConnection);
+                owner, [owner, ticket] { Q_EMIT owner->answered(ticket); }, Qt::QueuedConnection);
         }
     }).detach();
     return job;

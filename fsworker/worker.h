@@ -121,8 +121,8 @@ private:
 };
 
 // The answer to action, read on the calling thread (what the worker runs; for tests).
-Answer runAction(const Action &action,
-                 const std::function<std::optional<WavHeader>(const QByteArray &)> &cachedHeader =
-                     {});
+Answer
+runAction(const Action &action,
+          const std::function<std::optional<WavHeader>(const QByteArray &)> &cachedHeader = {});
 
 } // namespace FsWorker

@@ -238,8 +238,8 @@ private:
     // once they are (at once on a disk that answers at once).
     void startWhenRead();
     // The start with what it reads read already.
-    bool startRead(const QByteArray &base, const Audio::PlayOptions &options,
-                   const LeadIn &leadIn, const FsWorker::Answer &read);
+    bool startRead(const QByteArray &base, const Audio::PlayOptions &options, const LeadIn &leadIn,
+                   const FsWorker::Answer &read);
     void stopPlaying();
     // The tick found the play lost by the audio output (audio/playloss.h).
     void endLostPlay();

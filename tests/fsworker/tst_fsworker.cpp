@@ -57,10 +57,10 @@ QByteArrayList sorted(QByteArrayList names)
 
 // A folder of a music with three variants, its cue file, hidden and system entries, a folder
 // named like a WAV and links, below the working directory.
-const QByteArrayList Valses = {"Valses/Valse.wav",     "Valses/Valse_lent.wav", "Valses/valse_VIF.WAV",
-                               "Valses/Valse_ 90.wav", "Valses/Valse.txt",      "Valses/.cachee.wav",
-                               "Valses/Tango_1.wav",   "Valses/Anciennes/",     "Valses/dossier.wav/",
-                               "Valses/.cache/"};
+const QByteArrayList Valses = {
+    "Valses/Valse.wav",    "Valses/Valse_lent.wav", "Valses/valse_VIF.WAV", "Valses/Valse_ 90.wav",
+    "Valses/Valse.txt",    "Valses/.cachee.wav",    "Valses/Tango_1.wav",   "Valses/Anciennes/",
+    "Valses/dossier.wav/", "Valses/.cache/"};
 
 } // namespace
 
@@ -144,16 +144,15 @@ void TestFsWorker::searchesAsTheDisk_data()
                                    "valse_VIF.WAV"};
     QTest::newRow("the musics") << QByteArray("*.wav") << SearchFilter::FilesOnly << int(NeedWavs)
                                 << musics;
-    QTest::newRow("the plain file")
-        << QByteArray("Valse.wav") << SearchFilter::FilesOnly << int(NeedWavs)
-        << QByteArrayList{"Valse.wav"};
+    QTest::newRow("the plain file") << QByteArray("Valse.wav") << SearchFilter::FilesOnly
+                                    << int(NeedWavs) << QByteArrayList{"Valse.wav"};
     QTest::newRow("the variants, the name's letter case kept")
         << QByteArray("Valse_*.wav") << SearchFilter::FilesOnly << int(NeedWavs)
         << QByteArrayList{"Valse_ 90.wav", "Valse_lent.wav"};
     QTest::newRow("the sub-folders and files, nothing hidden")
         << QByteArray("*.*") << SearchFilter::FoldersAndFiles << int(NeedFolders)
-        << QByteArrayList{"Anciennes/", "Tango_1.wav", "Valse.txt", "Valse.wav", "Valse_ 90.wav",
-                          "Valse_lent.wav", "dossier.wav/", "valse_VIF.WAV"};
+        << QByteArrayList{"Anciennes/",    "Tango_1.wav",    "Valse.txt",    "Valse.wav",
+                          "Valse_ 90.wav", "Valse_lent.wav", "dossier.wav/", "valse_VIF.WAV"};
 }
 
 // A search of a listing read by the worker returns what the same search of the disk returns,
@@ -249,8 +248,9 @@ void TestFsWorker::answersAtOnceOnALocalDisk()
         FolderSearch search("Valses/*.wav", SearchFilter::FilesOnly);
         applied = sorted(found(search));
     });
-    QCOMPARE(applied, (QByteArrayList{"Tango_1.wav", "Valse.wav", "Valse_ 90.wav",
-                                      "Valse_lent.wav", "valse_VIF.WAV"}));
+    QCOMPARE(applied,
+             (QByteArrayList{"Tango_1.wav", "Valse.wav", "Valse_ 90.wav", "Valse_lent.wav",
+                             "valse_VIF.WAV"}));
     QVERIFY(!asker.isPending());
     QCOMPARE(busy.count(), 0);
 }
@@ -370,8 +370,7 @@ void TestFsWorker::failingFolderTold_data()
     QTest::addColumn<bool>("applied");
     QTest::addColumn<QString>("text");
     QTest::newRow("stalled past the give-up time")
-        << 0 << false
-        << QString("Le dossier partagé « Cours3 » ne répond pas (délai dépassé).");
+        << 0 << false << QString("Le dossier partagé « Cours3 » ne répond pas (délai dépassé).");
     QTest::newRow("input/output error") << EIO << true
                                         << QString("Le dossier « Cours3 » n'a pas pu être lu : "
                                                    "le disque n'a pas pu être lu.");
