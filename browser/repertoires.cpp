@@ -64,12 +64,14 @@ QByteArray TRepertoires::CheminComplet(TTreeNode *node)
 void TRepertoires::TRepertoiresChange(QObject *, TTreeNode *node)
 {
     if (Disque && !FsWorker::Applying::now()) {
-        // The folder's one read serves the variant list emptied on the way and the music list.
-        Disque->ask(FsWorker::Action::listing(CheminComplet(node)),
-                    [this, node](const FsWorker::Answer &answer) {
-                        FsWorker::Applying applying(answer.snapshot);
-                        changeTo(node);
-                    });
+        // The folder's one read serves the variant list emptied on the way and the music list,
+        // which need to know only what the WAVs are.
+        FsWorker::Action listing = FsWorker::Action::listing(CheminComplet(node));
+        listing.needs = FsWorker::NeedWavs;
+        Disque->ask(listing, [this, node](const FsWorker::Answer &answer) {
+            FsWorker::Applying applying(answer.snapshot);
+            changeTo(node);
+        });
         return;
     }
     changeTo(node);

@@ -45,6 +45,7 @@ void Asker::ask(const Action &action, Apply apply)
     stopWaiting();
     m_pending = std::move(job);
     m_apply = std::move(apply);
+    m_action = action;
     m_folder = folderOf(action);
     if (!m_busyAfter.isActive() && !m_busy)
         m_busyAfter.start();
@@ -53,7 +54,6 @@ void Asker::ask(const Action &action, Apply apply)
 
 Answer Asker::askNow(const Action &action)
 {
-    stopWaiting();
     std::shared_ptr<Job> job = m_worker.post(action);
     if (job->waitFor(m_giveUp.interval()))
         return job->answer();
@@ -100,6 +100,7 @@ void Asker::stopWaiting()
 {
     m_pending.reset();
     m_apply = nullptr;
+    m_action = Action();
     m_folder.clear();
     m_busyAfter.stop();
     m_giveUp.stop();

@@ -31,12 +31,14 @@ public:
     using Apply = std::function<void(const Answer &)>;
     void ask(const Action &action, Apply apply);
     // The answer at once, for a command that must act before it returns: waits up to the
-    // give-up time (then the answer's error is ETIMEDOUT, with nothing read). Supersedes what
-    // is pending.
+    // give-up time (then the answer's error is ETIMEDOUT, with nothing read). What is pending
+    // stays so.
     Answer askNow(const Action &action);
     // Forgets the pending action, if any: what the window does next must not be undone by it.
     void cancel();
     bool isPending() const { return m_pending != nullptr; }
+    // The pending action; an empty one when none is.
+    const Action &pendingAction() const { return m_action; }
     void setGiveUpMs(int ms) { m_giveUp.setInterval(ms); }
 
 Q_SIGNALS:
@@ -53,6 +55,7 @@ private:
     Worker m_worker;
     std::shared_ptr<Job> m_pending;
     Apply m_apply;
+    Action m_action;
     QByteArray m_folder; // of the pending action, to name it
     static QByteArray folderOf(const Action &action);
     QTimer m_busyAfter;

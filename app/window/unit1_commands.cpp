@@ -3,7 +3,6 @@
 #include "unit1.h"
 
 #include <audio/mediaplayer.h>
-#include <audio/wavlength.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
 #include <cues/cuecursor.h>
@@ -78,7 +77,8 @@ void TForm1::setRepeat(int fromMs, int toMs, int times)
 void TForm1::stop()
 {
     // A start still reading its file is ended too.
-    m_disk->cancel();
+    if (!m_disk->pendingAction().play.isEmpty())
+        m_disk->cancel();
     Q_EMIT StopAsked();
     if (Joue)
         stopPlaying();
@@ -128,8 +128,13 @@ void TForm1::seekTo(int ms)
 {
     const bool open = MediaPlayer->Mode() != Audio::MediaMode::NotOpen;
     int length = open ? MediaPlayer->Length() : -1;
-    if (!open && !Musique.isEmpty())
-        length = Audio::lengthOfWav(Library::wavFileName(Repertoire, Musique, Vitesse));
+    if (!open && !Musique.isEmpty()) {
+        // Read once for as long as the file stays the same.
+        FsWorker::Action header;
+        header.wav = Library::wavFileName(Repertoire, Musique, Vitesse);
+        const FsWorker::Answer read = m_disk->askNow(header);
+        length = read.header ? read.header->lengthMs : -1;
+    }
     if (length < 0)
         return;
     setStartPoint(std::min(ms, length), length);

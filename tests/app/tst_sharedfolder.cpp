@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +153,7 @@ void TestSharedFolder::cleanup()
         return;
     m_fs->release();
     m_fs->delay(0);
+    m_fs->giveTypes(true);
     m_form.reset();
     QVERIFY(QDir::setCurrent(QFile::decodeName(m_previous)));
 }
@@ -194,23 +196,34 @@ void TestSharedFolder::actionsNeverBlock_data()
 {
     QTest::addColumn<QByteArray>("action");
     QTest::addColumn<long>("fewestCalls");
+    QTest::addColumn<bool>("types"); // whether the share's listings give the entries' types
 
     // This share is asked three times for the attributes of each name it opens (a look-up, and
     // the permission checks of a share with no attribute cache) and once per listing or read.
     // Ecole's listing and its 20 sub-folders', each opened from Ecole.
-    QTest::newRow("expanding a folder of 20 sub-folders") << QByteArray("expand") << 21 * 4L;
+    QTest::newRow("expanding a folder of 20 sub-folders")
+        << QByteArray("expand") << 21 * 4L << true;
+    // Without types, each entry not hidden is looked at (three calls): Ecole's 20 folders, the
+    // 2 entries of each of them.
+    QTest::newRow("expanding a folder of 20 sub-folders, no entry types")
+        << QByteArray("expand") << 21 * 4L + (20 + 20 * 2) * 3 << false;
     // The variants come from the listing the music list was made of.
-    QTest::newRow("choosing a piece with 3 variants") << QByteArray("piece") << 0L;
+    QTest::newRow("choosing a piece with 3 variants") << QByteArray("piece") << 0L << true;
     // For the cue file and the WAV: Valses and the file's name looked up, the file opened; the
     // cue file read to its end (two reads), the WAV's header in one.
-    QTest::newRow("F5 until the sound plays") << QByteArray("start") << 2 * (3 + 3 + 1) + 2 + 1L;
-    QTest::newRow("another folder while a piece is chosen") << QByteArray("folder") << 4L;
+    QTest::newRow("F5 until the sound plays")
+        << QByteArray("start") << 2 * (3 + 3 + 1) + 2 + 1L << true;
+    QTest::newRow("another folder while a piece is chosen") << QByteArray("folder") << 4L << true;
+    // Only its two WAVs looked at: the music list needs to know nothing of the rest.
+    QTest::newRow("another folder while a piece is chosen, no entry types")
+        << QByteArray("folder") << 4L + 2 * 3 << false;
 }
 
 void TestSharedFolder::actionsNeverBlock()
 {
     QFETCH(QByteArray, action);
     QFETCH(long, fewestCalls);
+    QFETCH(bool, types);
     needsShare();
     TForm1 &form = *m_form;
     TTreeNode *ecole = root("Ecole");
@@ -228,6 +241,7 @@ void TestSharedFolder::actionsNeverBlock()
     }
 
     m_fs->delay(DelayMs);
+    m_fs->giveTypes(types);
     const long before = m_fs->calls();
     m_elsewhere.clear();
     m_elsewhere.activateWindow();
@@ -264,6 +278,7 @@ void TestSharedFolder::actionsNeverBlock()
     QTest::qWait(2 * DelayMs);
     const qint64 longestGap = probe.longest();
     m_fs->delay(0);
+    m_fs->giveTypes(true);
     qInfo("%ld calls, done in %lld ms, the loop's longest gap %lld ms, a key typed %lld ms in",
           calls, ms, longestGap, typedAt);
 
@@ -300,8 +315,8 @@ void TestSharedFolder::actionsNeverBlock()
 }
 
 // Every call of the share hangs: choosing a folder returns at once, the lists keep what they
-// showed, and once the give-up time has passed the window's line says which folder does not
-// answer.
+// showed, the pointer says "busy" after 250 ms, and once the give-up time has passed the
+// window's line says which folder does not answer.
 void TestSharedFolder::stalledFolderTold()
 {
     needsShare();
@@ -316,9 +331,13 @@ void TestSharedFolder::stalledFolderTold()
     QVERIFY(!idle());
     QCOMPARE(rows(*Unit1::Fichiers), before);
     QCOMPARE(form.Edit_repertoire->Text(), "Valses/");
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QTRY_VERIFY(QGuiApplication::overrideCursor()
+                && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor);
     QTRY_COMPARE(form.Label_Joue->Caption(),
                  "Le dossier partagé « Tangos » ne répond pas (délai dépassé).");
     QVERIFY(form.Label_Joue->isVisible());
+    QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY2(probe.longest() <= 100, qPrintable(QString::number(probe.longest())));
     QCOMPARE(rows(*Unit1::Fichiers), before);
     m_fs->release();
