@@ -67,7 +67,7 @@ QByteArray Asker::folderOf(const Action &action)
 {
     if (!action.folder.isEmpty())
         return action.folder;
-    for (const QByteArray &path : {action.wav, action.play, action.cue, action.file})
+    for (const QByteArray &path : {action.wav, action.play, action.cue, action.prepare})
         if (!path.isEmpty())
             return path.left(path.lastIndexOf('/') + 1);
     return {};

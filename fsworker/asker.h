@@ -34,6 +34,9 @@ public:
     // give-up time (then the answer's error is ETIMEDOUT, with nothing read). What is pending
     // stays so.
     Answer askNow(const Action &action);
+    // Has action read with nobody waiting for its answer (a WAV prepared); what is pending
+    // stays so.
+    void prefetch(const Action &action) { m_worker.post(action); }
     // Forgets the pending action, if any: what the window does next must not be undone by it.
     void cancel();
     bool isPending() const { return m_pending != nullptr; }

@@ -18,28 +18,6 @@ namespace FsWorker {
 
 namespace {
 
-// Reads the small file at path whole, or nothing.
-std::optional<QByteArray> readWhole(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 void noteFailure(Answer &answer, const Listing &listing)
 {
     if (listing.error && !answer.error) {
@@ -50,8 +28,20 @@ void noteFailure(Answer &answer, const Listing &listing)
 
 } // namespace
 
-Answer runAction(const Action &action,
-                 const std::function<std::optional<WavHeader>(const QByteArray &)> &cachedHeader)
+OpenedWav openWav(const QByteArray &path)
+{
+    OpenedWav opened;
+    auto decoder = std::make_unique<Audio::WavDecoder>();
+    try {
+        decoder->open(path);
+        opened.decoder = std::move(decoder);
+    } catch (const Audio::OpenFailure &failure) {
+        opened.failure = failure.cause;
+    }
+    return opened;
+}
+
+Answer runAction(const Action &action, const Kept &kept)
 {
     Answer answer;
     if (!action.folder.isEmpty()) {
@@ -79,28 +69,24 @@ Answer runAction(const Action &action,
         answer.snapshot.listings.insert(top.folder, std::move(top));
     }
     if (!action.wav.isEmpty()) {
-        std::optional<WavHeader> header = cachedHeader ? cachedHeader(action.wav) : std::nullopt;
+        std::optional<WavHeader> header =
+            kept.cachedHeader ? kept.cachedHeader(action.wav) : std::nullopt;
         if (!header) {
             header.emplace();
             header->lengthMs = Audio::lengthOfWav(action.wav, &header->why);
         }
         answer.header = header;
     }
-    if (!action.file.isEmpty())
-        answer.file = readWhole(action.file);
     // The cue file and the WAV at once: neither depends on the other.
     inParallel(2, 2, [&](int which) {
         if (which == 0 && !action.cue.isEmpty())
             answer.cueText = readCueFile(action.cue);
         if (which == 1 && !action.play.isEmpty()) {
             auto opened = std::make_shared<OpenedWav>();
-            auto decoder = std::make_unique<Audio::WavDecoder>();
-            try {
-                decoder->open(action.play);
-                opened->decoder = std::move(decoder);
-            } catch (const Audio::OpenFailure &failure) {
-                opened->failure = failure.cause;
-            }
+            if (kept.takePrepared)
+                opened->decoder = kept.takePrepared(action.play);
+            if (!opened->decoder)
+                *opened = openWav(action.play);
             answer.opened = std::move(opened);
         }
     });
@@ -122,8 +108,71 @@ bool Job::done() const
 // What the worker's threads share with it, and outlive it with.
 struct Worker::Shared
 {
+    // What tells a file from the one that had its name before: a file renamed onto the name
+    // has its change time renewed, and a share may give no lasting inode numbers.
+    struct Identity
+    {
+        qint64 size = -1;
+        qint64 mtimeNs = -1;
+        qint64 ctimeNs = -1;
+        bool operator==(const Identity &) const = default;
+    };
+    static std::optional<Identity> identityOf(const QByteArray &path)
+    {
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0)
+            return std::nullopt;
+        return Identity{st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                        qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    }
+
     std::mutex lock;
     Worker *owner = nullptr; // none once the worker is gone
+    // The WAV last prepared, open, and what it was opened from.
+    QByteArray preparedPath;
+    Identity preparedAs;
+    std::unique_ptr<Audio::WavDecoder> prepared;
+    QByteArray preparing; // being opened now
+    std::condition_variable prepareDone;
+
+    void prepare(const QByteArray &path)
+    {
+        const std::optional<Identity> identity = identityOf(path);
+        if (!identity)
+            return;
+        {
+            std::lock_guard locked(lock);
+            if (prepared && preparedPath == path && preparedAs == *identity)
+                return; // open already
+            preparing = path;
+        }
+        OpenedWav opened = openWav(path);
+        std::unique_ptr<Audio::WavDecoder> old; // closed outside the lock
+        {
+            std::lock_guard locked(lock);
+            if (opened.decoder) {
+                old = std::exchange(prepared, std::move(opened.decoder));
+                preparedPath = path;
+                preparedAs = *identity;
+            }
+            preparing.clear();
+        }
+        prepareDone.notify_all();
+    }
+
+    std::unique_ptr<Audio::WavDecoder> takePrepared(const QByteArray &path)
+    {
+        {
+            // Being opened for its choice: that one read serves the play.
+            std::unique_lock locked(lock);
+            prepareDone.wait(locked, [&] { return preparing != path; });
+        }
+        const std::optional<Identity> identity = identityOf(path);
+        std::lock_guard locked(lock);
+        if (!identity || !prepared || preparedPath != path || !(preparedAs == *identity))
+            return nullptr;
+        return std::move(prepared);
+    }
     // The WAV lengths read, by path, with the size and time they were read at.
     QHash<QByteArray, WavHeader> headers;
 
@@ -168,19 +217,28 @@ std::shared_ptr<Job> Worker::post(const Action &action)
     job->m_ticket = ++m_next;
     // Detached: a call that hangs in the kernel holds its own thread and nobody else.
     std::thread([job, action, shared = m_shared] {
-        Answer answer =
-            runAction(action, [&shared](const QByteArray &path) { return shared->cached(path); });
+        Kept kept;
+        kept.cachedHeader = [&shared](const QByteArray &path) { return shared->cached(path); };
+        kept.takePrepared = [&shared](const QByteArray &path) {
+            return shared->takePrepared(path);
+        };
+        if (!action.prepare.isEmpty())
+            shared->prepare(action.prepare);
+        Answer answer = runAction(action, kept);
         {
             std::lock_guard locked(job->m_lock);
             job->m_answer = std::move(answer);
             job->m_finished = true;
         }
         job->m_done.notify_all();
-        std::lock_guard locked(shared->lock);
-        if (Worker *owner = shared->owner) {
-            const std::uint64_t ticket = job->m_ticket;
-            QMetaObject::invokeMethod(
-                owner, [owner, ticket] { Q_EMIT owner->answered(ticket); }, Qt::QueuedConnection);
+        {
+            std::lock_guard locked(shared->lock);
+            if (Worker *owner = shared->owner) {
+                const std::uint64_t ticket = job->m_ticket;
+                QMetaObject::invokeMethod(
+                    owner, [owner, ticket] { Q_EMIT owner->answered(ticket); },
+                    Qt::QueuedConnection);
+            }
         }
     }).detach();
     return job;

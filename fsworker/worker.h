@@ -26,8 +26,8 @@ struct Action
     int needs = NeedFolders | NeedWavs; // of folder's entries
     bool children = false; // also list each sub-folder of folder (their sub-folders)
     QByteArray wav; // a WAV whose length to read, or empty
-    QByteArray file; // a small file to read whole (a cue file), or empty
-    QByteArray play; // a WAV to open for a play, or empty
+    QByteArray prepare; // a WAV just chosen, opened ahead of its play (its header read), or empty
+    QByteArray play; // a WAV to open for a play (taking the one prepared), or empty
     QByteArray cue; // a cue file to read as the cue cursor reads it, or empty
 
     // A folder's sub-folders and musics; with its sub-folders', for an expansion.
@@ -68,13 +68,15 @@ struct Answer
 {
     Snapshot snapshot;
     std::optional<WavHeader> header;
-    std::optional<QByteArray> file; // none when it could not be read
     std::shared_ptr<OpenedWav> opened; // for Action::play
     std::optional<QByteArray> cueText; // for Action::cue; none when it could not be read
     // The first listing that failed, and how (0: none did).
     QByteArray failedFolder;
     int error = 0;
 };
+
+// A WAV opened, or why it could not be.
+OpenedWav openWav(const QByteArray &path);
 
 // One action under way: its answer, once there.
 class Job
@@ -97,8 +99,10 @@ private:
 
 // The file system's side of the window. Each action is run on a thread of its own, so that a
 // folder that stalls holds only the action that reads it; sub-folders are read a few at a time.
-// The chosen WAV's length is read once for as long as its size and time stay the same. Its
-// signal comes on the thread the worker lives on.
+// The chosen WAV is opened (its header read) once when it is chosen, and a play takes it as long
+// as the file is the same (size, modification and change times); its length is read once
+// likewise (the window prepares it again once a play has taken it). Its signal comes on the
+// thread the worker lives on.
 class Worker : public QObject
 {
     Q_OBJECT
@@ -120,9 +124,16 @@ private:
     std::uint64_t m_next = 0;
 };
 
+// What the worker keeps from one action to the next, for runAction.
+struct Kept
+{
+    // The WAV's length when read before and the file is unchanged.
+    std::function<std::optional<WavHeader>(const QByteArray &)> cachedHeader;
+    // The WAV opened by a prepare action, when the file is unchanged since.
+    std::function<std::unique_ptr<Audio::WavDecoder>(const QByteArray &)> takePrepared;
+};
+
 // The answer to action, read on the calling thread (what the worker runs; for tests).
-Answer
-runAction(const Action &action,
-          const std::function<std::optional<WavHeader>(const QByteArray &)> &cachedHeader = {});
+Answer runAction(const Action &action, const Kept &kept = {});
 
 } // namespace FsWorker

@@ -121,6 +121,10 @@ bool TForm1::startRead(const QByteArray &base, const Audio::PlayOptions &options
         MediaPlayer->Open(std::move(read.opened->decoder), read.opened->failure);
     else
         MediaPlayer->Open(nullptr, FsWorker::failureText(read.failedFolder, read.error));
+    // The player has the file opened ahead: the next start finds another.
+    FsWorker::Action prepare;
+    prepare.prepare = base + ".wav";
+    m_disk->prefetch(prepare);
     m_play = options;
     if (m_play.startMs < 0)
         m_play.startMs = startPosition();

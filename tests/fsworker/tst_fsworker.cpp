@@ -80,6 +80,8 @@ private Q_SLOTS:
     void newerSupersedesPending();
     void lengthReadAgainOnlyWhenChanged_data();
     void lengthReadAgainOnlyWhenChanged();
+    void playTakesThePreparedWav_data();
+    void playTakesThePreparedWav();
     void failureTexts_data();
     void failureTexts();
     void failingFolderTold_data();
@@ -323,6 +325,40 @@ void TestFsWorker::lengthReadAgainOnlyWhenChanged()
     QVERIFY(second->waitFor(10000));
     QCOMPARE(second->answer().header->lengthMs, lengthMs);
     QCOMPARE(opens(*m_fs) - opened, readAgain ? 1L : 0L);
+}
+
+void TestFsWorker::playTakesThePreparedWav_data()
+{
+    lengthReadAgainOnlyWhenChanged_data();
+}
+
+// A WAV prepared when it is chosen is taken by its play without being opened again, unless the
+// file changed since: then the play opens it anew and has the new file.
+void TestFsWorker::playTakesThePreparedWav()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(bool, readAgain);
+    QFETCH(int, lengthMs);
+    if (!mounted())
+        QSKIP(qPrintable("no test file system here: " + m_fs->whyNot()));
+    const QByteArray source = m_source + "/Ecole/Valse.wav";
+    QVERIFY(writeWav(source, WavSpec{8000, 8000, 1}, [](int64_t, int) { return 0.; }));
+    Worker worker;
+    Action prepare;
+    prepare.prepare = m_mount + "/Ecole/Valse.wav";
+    QVERIFY(worker.post(prepare)->waitFor(10000));
+    if (change == "size")
+        QVERIFY(writeWav(source, WavSpec{16000, 8000, 1}, [](int64_t, int) { return 0.; }));
+    if (change == "time") {
+        const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 100, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, source.constData(), later, 0), 0);
+    }
+    const long opened = opens(*m_fs);
+    std::shared_ptr<Job> play = worker.post(Action::forPlay(prepare.prepare, QByteArray()));
+    QVERIFY(play->waitFor(10000));
+    QCOMPARE(opens(*m_fs) - opened, readAgain ? 1L : 0L);
+    QVERIFY(play->answer().opened && play->answer().opened->decoder);
+    QCOMPARE(play->answer().opened->decoder->lengthMs(), lengthMs);
 }
 
 void TestFsWorker::failureTexts_data()
