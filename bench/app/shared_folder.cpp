@@ -149,6 +149,11 @@ void benchSharedFolder()
             }
             if (a > 1)
                 clickMusic("valse");
+            // As a teacher takes a moment: what a choice reads ahead is read.
+            for (long calls = -1; calls != fs.calls();) {
+                calls = fs.calls();
+                QTest::qWait(100);
+            }
             fs.delay(delays[d]);
             if (a == 0) {
                 TTreeNode *ecole = root("Ecole");
