@@ -60,7 +60,8 @@ int wordsPerMinute(double periodS)
 }
 
 // Words already made, by text, speed and rate: a GO with the count-in at the tempo of the one
-// before costs no speech. Emptied when it holds many (a live tempo that keeps changing).
+// before costs no speech. Emptied when it holds many (a live tempo that keeps changing). Held
+// while a word is looked up and, when missing, made: two callers never make the same word.
 using WordKey = std::tuple<QByteArray, int, int>; // text, words per minute, rate
 constexpr size_t MaxCachedWords = 64;
 std::mutex cacheMutex;
@@ -103,17 +104,14 @@ QString makeWord(const QByteArray &text, int wpm, int rate, std::vector<float> &
 QString word(const QByteArray &text, int wpm, int rate, std::vector<float> &out)
 {
     const WordKey key{text, wpm, rate};
-    {
-        std::lock_guard lock(cacheMutex);
-        const auto found = cachedWords.find(key);
-        if (found != cachedWords.end()) {
-            out = found->second;
-            return QString();
-        }
+    std::lock_guard lock(cacheMutex);
+    const auto found = cachedWords.find(key);
+    if (found != cachedWords.end()) {
+        out = found->second;
+        return QString();
     }
     const QString failure = makeWord(text, wpm, rate, out);
     if (failure.isEmpty()) {
-        std::lock_guard lock(cacheMutex);
         if (cachedWords.size() >= MaxCachedWords)
             cachedWords.clear();
         cachedWords.emplace(key, out);
@@ -183,6 +181,35 @@ Rendering render(const Request &request)
     for (size_t f = 0; f < mono.size(); ++f)
         std::fill_n(r.samples.begin() + f * size_t(request.channels), request.channels, mono[f]);
     return r;
+}
+
+QString prepare(const Request &request)
+{
+    const QString failure = outOfRange(request);
+    if (!failure.isEmpty() || request.voice == Voice::Clicks)
+        return failure;
+    const int wpm = wordsPerMinute(request.periodS);
+    std::vector<float> sound;
+    for (const QByteArray &text : countWords(request.beats)) {
+        const QString failed = word(text, wpm, request.rate, sound);
+        if (!failed.isEmpty())
+            return failed;
+    }
+    return QString();
+}
+
+bool isPrepared(const Request &request)
+{
+    if (!outOfRange(request).isEmpty())
+        return false;
+    if (request.voice == Voice::Clicks)
+        return true;
+    const int wpm = wordsPerMinute(request.periodS);
+    std::lock_guard lock(cacheMutex);
+    for (const QByteArray &text : countWords(request.beats))
+        if (!cachedWords.contains(WordKey{text, wpm, request.rate}))
+            return false;
+    return true;
 }
 
 } // namespace CountIn

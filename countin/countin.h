@@ -63,4 +63,13 @@ QByteArrayList countWords(int beats);
 // no samples.
 Rendering render(const Request &request);
 
+// Makes the words of request ahead and keeps them as render() does, so that render(request)
+// costs no speech: for a thread in the background, before the GO that needs them. Nothing for
+// clicks. A word being made for one caller is not made again for another: render() meanwhile
+// waits for it, then takes it. The French error when speech cannot be had, else empty.
+QString prepare(const Request &request);
+// Whether render(request) would find every word it needs already made (always for clicks,
+// never for a request out of range).
+bool isPrepared(const Request &request);
+
 } // namespace CountIn

@@ -94,6 +94,9 @@ QVariantMap PlayerAdaptor::metadata() const
     m.insert(QStringLiteral("xesam:title"), t.title);
     m.insert(QStringLiteral("xesam:album"), t.album);
     m.insert(QStringLiteral("xesam:url"), t.url);
+    // A list of texts, as the protocol's metadata has it; playerctl shows it.
+    if (!t.comment.isEmpty())
+        m.insert(QStringLiteral("xesam:comment"), t.comment);
     if (t.lengthUs >= 0)
         m.insert(QStringLiteral("mpris:length"), qlonglong(t.lengthUs));
     return m;

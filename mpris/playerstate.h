@@ -16,6 +16,9 @@ struct Track
     QString album; // the folder
     QString url; // a file URL, percent-encoded from the file name's bytes
     int64_t lengthUs = -1; // -1 while the file cannot be read
+    // What the window's line says of it beyond its name: a wait counting down ("suivant dans
+    // 4 s"), a repeat's pass ("répétition 2/4"); none most of the time.
+    QStringList comment = {};
     bool operator==(const Track &) const = default;
 };
 

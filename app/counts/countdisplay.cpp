@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,6 +106,7 @@ void CountDisplay::restart()
 {
     m_shown = -1;
     m_armed = -1;
+    m_countIn = {};
     m_beat.stop();
     refresh();
 }
@@ -113,14 +115,22 @@ void CountDisplay::refresh()
 {
     const WindowState now = m_form.state();
     const Beats::Grid &grid = m_beats.grid();
-    if (!now.playing || grid.isEmpty() || now.tempo <= 0) {
+    if (!now.playing || grid.isEmpty() || now.tempo <= 0 || m_expecting) {
         hide();
         return;
     }
-    if (m_waitingAt >= 0) {
-        if (now.positionMs == m_waitingAt)
+    if (counting()) {
+        // The count-in's timer shows its counts and the music's first; the music, once heard
+        // (the position moved on), is the ticks' again.
+        if (now.positionMs == m_countIn.heldAt) {
+            // Where the device has got to in the count-in: what it plays late (a device that
+            // starts slowly, a long latency) is shown late too.
+            m_countIn.heardMs = m_countIn.musicMs - now.leadInMs;
+            m_countIn.since.start();
+            armCountIn();
             return;
-        m_waitingAt = -1;
+        }
+        m_countIn = {};
     }
     const qsizetype at = grid.beatAt(now.positionMs / 1000.0);
     // Behind the music (a first tick, a beat the timer missed), or gone back: the beat heard.
@@ -144,18 +154,71 @@ void CountDisplay::refresh()
 
 void CountDisplay::onBeat()
 {
+    if (counting()) {
+        onCountInBeat();
+        return;
+    }
     if (m_armed >= 0 && m_armed < m_beats.grid().size())
         show(m_armed);
     refresh();
+}
+
+void CountDisplay::expectCountIn(bool expected)
+{
+    m_expecting = expected;
+}
+
+void CountDisplay::countIn(int beats, double periodMs, double musicMs, qsizetype first)
+{
+    m_expecting = false;
+    hide();
+    m_countIn.beats = std::clamp(beats, 0, Beats::CountsPerPhrase);
+    m_countIn.periodMs = periodMs;
+    m_countIn.musicMs = musicMs;
+    m_countIn.first = first;
+    m_countIn.heldAt = m_form.state().positionMs;
+    m_countIn.next = 0;
+    m_countIn.heardMs = 0;
+    m_countIn.since.start();
+    onCountInBeat();
+}
+
+void CountDisplay::onCountInBeat()
+{
+    Lead &c = m_countIn;
+    if (c.next >= c.beats) {
+        // The music's first beat: its count now, the next ones from the position.
+        const qsizetype first = c.first;
+        m_countIn = {};
+        show(first);
+        refresh();
+        return;
+    }
+    // "cinq" is 5: the words are the last ones of the phrase before the music's 1.
+    showText(QString::number(Beats::CountsPerPhrase - c.beats + 1 + c.next));
+    ++c.next;
+    armCountIn();
+}
+
+void CountDisplay::armCountIn()
+{
+    const Lead &c = m_countIn;
+    const double dueMs = c.next < c.beats ? c.next * c.periodMs : c.musicMs;
+    // From the count-in heard, so that the beats do not drift with the timer's lateness.
+    m_beat.start(int(std::max(0.0, std::round(dueMs - c.heardMs - double(c.since.elapsed())))));
 }
 
 void CountDisplay::show(qsizetype beat)
 {
     m_shown = beat;
     const Beats::Grid &grid = m_beats.grid();
-    const QString text = beat >= 0 && beat < grid.size()
-        ? countText(grid.countAt(grid.beats()[beat].time), grid)
-        : QString();
+    showText(beat >= 0 && beat < grid.size()
+                 ? countText(grid.countAt(grid.beats()[beat].time), grid)
+                 : QString());
+}
+
+void CountDisplay::showText(const QString &text)
+{
     if (text.isEmpty()) {
         m_label->hide();
         setShown(QString());
@@ -177,7 +240,7 @@ void CountDisplay::hide()
     m_beat.stop();
     m_shown = -1;
     m_armed = -1;
-    m_waitingAt = -1;
+    m_countIn = {};
     m_label->hide();
     setShown(QString());
 }
@@ -213,10 +276,4 @@ void CountDisplay::place()
     if (m_label->font() != f)
         m_label->setLabelFont(f);
     m_label->move(list.right() - m_label->width() - 8, list.bottom() - m_label->height() - 24);
-}
-
-void CountDisplay::waitFor(int ms)
-{
-    hide();
-    m_waitingAt = ms;
 }

@@ -82,9 +82,11 @@ bool CountedStart::goCounted(int beats, bool guarded)
     const bool keep = focus && focus != musics && m_form.isAncestorOf(focus);
     if (keep)
         musics->setFocusProxy(focus);
+    double musicMs = 0; // the count-in's length, as rendered to the frame
+    m_display.expectCountIn(true);
     const bool started = m_form.startCounted(
-        [this, request,
-         startMs](const Audio::StreamFormat &format) mutable -> std::optional<Audio::PlayOptions> {
+        [this, request, startMs,
+         &musicMs](const Audio::StreamFormat &format) mutable -> std::optional<Audio::PlayOptions> {
             request.rate = format.rate;
             request.channels = format.channels;
             const CountIn::Rendering counted = CountIn::render(request);
@@ -98,11 +100,18 @@ bool CountedStart::goCounted(int beats, bool guarded)
             options.leadIn = std::make_shared<const QByteArray>(
                 Counts::streamBytes(counted.samples, format.kind));
             options.musicAfterFrames = counted.frames;
+            musicMs = counted.frames * 1000.0 / format.rate;
             return options;
         });
     if (keep)
         musics->setFocusProxy(nullptr);
-    if (started)
-        m_display.waitFor(m_form.state().positionMs);
+    // The count shown from the stream's start: the count-in's, then the music's first on its
+    // beat, not at the tick after it.
+    m_display.expectCountIn(false);
+    if (started) {
+        const qsizetype first = grid.beatAt(start);
+        const bool onBeat = first >= 0 && grid.beats()[first].time == start;
+        m_display.countIn(beats, request.periodS * 1000.0, musicMs, onBeat ? first : -1);
+    }
     return started;
 }

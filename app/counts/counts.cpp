@@ -4,6 +4,7 @@
 #include "beatwatch.h"
 #include "countdisplay.h"
 #include "countedstart.h"
+#include "countinahead.h"
 #include "countsnotice.h"
 #include "gridmenu.h"
 #include "phrasekeys.h"
@@ -17,6 +18,7 @@ Counts addCounts(TForm1 &form, CaptionController &captions, Importer *importer)
     QObject::connect(beats, &BeatWatch::notice, notice, &CountsNotice::show);
     auto *display = new CountDisplay(form, *beats);
     auto *start = new CountedStart(form, *beats, *display, *notice);
+    new CountInAhead(form, *beats);
     new PhraseKeys(form, *beats);
     addGridMenu(form, *beats, captions, *notice);
     // A music imported has its beats found at once, in the background.

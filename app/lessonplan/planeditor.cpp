@@ -10,6 +10,8 @@
 #include <toolkit/guard.h>
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFocusEvent>
@@ -111,6 +113,26 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     table->verticalHeader()->setVisible(false);
     table->installEventFilter(this);
 
+    // Reached by Tab after the table, as the buttons of the top line are.
+    levelsBox = new QCheckBox(QStringLiteral("Niveaux é&galisés"), this);
+    levelsBox->setObjectName(QStringLiteral("PlanLevels"));
+    levelsBox->setAccessibleDescription(
+        QStringLiteral("Chaque exercice est joué à la même intensité, la cible, sans saturer"));
+    auto *targetLabel = new QLabel(QStringLiteral("Ci&ble des niveaux :"), this);
+    targetField = new QDoubleSpinBox(this);
+    targetField->setObjectName(QStringLiteral("PlanTarget"));
+    targetField->setRange(Plan::MinimumTargetLufs, Plan::MaximumTargetLufs);
+    targetField->setDecimals(1);
+    targetField->setSingleStep(1);
+    targetField->setSuffix(QStringLiteral(" LUFS"));
+    targetField->setValue(Plan::DefaultTargetLufs);
+    // Taken once typed (Enter, or the focus gone), not at each key: "-1" on the way to "-14".
+    targetField->setKeyboardTracking(false);
+    targetField->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    // Named by its label, as the name field is: a screen reader says it once, then the value
+    // with its unit.
+    targetLabel->setBuddy(targetField);
+
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("PlanStatus"));
     status->setWordWrap(true);
@@ -140,6 +162,13 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     top->addWidget(nameField, 1);
     for (QPushButton *b : {newButton, openButton, saveButton, saveAsButton})
         top->addWidget(b);
+    // The plan's other settings, beneath its name.
+    auto *levels = new QHBoxLayout;
+    levels->addWidget(levelsBox);
+    levels->addSpacing(12);
+    levels->addWidget(targetLabel);
+    levels->addWidget(targetField);
+    levels->addStretch(1);
     auto *rows = new QHBoxLayout;
     for (QPushButton *b :
          {addButton, listenButton, standbyButton, upButton, downButton, removeButton})
@@ -147,6 +176,7 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
     rows->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(levels);
     layout->addWidget(table, 1);
     layout->addLayout(rows);
     layout->addWidget(status);
@@ -167,6 +197,9 @@ PlanEditor::PlanEditor(PlanRun &run, QWidget *window)
 
     connect(nameField, &QLineEdit::textEdited, this,
             Toolkit::guarded([this](const QString &name) { m_run.setName(name); }));
+    connect(levelsBox, &QCheckBox::toggled, this, Toolkit::guarded([this] { levelsEdited(); }));
+    connect(targetField, &QDoubleSpinBox::valueChanged, this,
+            Toolkit::guarded([this] { levelsEdited(); }));
     connect(model, &PlanTableModel::typed, this,
             Toolkit::guarded([this](int row, int column, const QString &text) {
                 cellTyped(row, column, text);
@@ -251,7 +284,27 @@ void PlanEditor::modelReset()
     if (nameField->text() != name)
         nameField->setText(name);
     say(m_run.warnings().join(QLatin1Char('\n')));
+    showLevels();
     updateButtons();
+}
+
+void PlanEditor::showLevels()
+{
+    const bool open = m_run.isOpen();
+    const bool matched = open && m_run.document().levelsMatched;
+    const QSignalBlocker quietBox(levelsBox);
+    const QSignalBlocker quietTarget(targetField);
+    levelsBox->setChecked(matched);
+    targetField->setValue(open ? m_run.document().targetLufs : Plan::DefaultTargetLufs);
+    levelsBox->setEnabled(open);
+    targetField->setEnabled(matched);
+}
+
+void PlanEditor::levelsEdited()
+{
+    // The plan's, and the run's from its next play on.
+    m_run.setLevels(levelsBox->isChecked(), targetField->value());
+    showLevels();
 }
 
 void PlanEditor::updateButtons()

@@ -8,6 +8,8 @@
 #include <functional>
 
 class PlanRun;
+class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +59,9 @@ public:
     int currentRow() const;
 
     QLineEdit *nameField;
+    // The plan's "niveaux égalisés" and their target in LUFS (only while they are on).
+    QCheckBox *levelsBox;
+    QDoubleSpinBox *targetField;
     QTableView *table;
     PlanTableModel *model;
     QLabel *status;
@@ -78,6 +83,9 @@ private:
     void runChanged();
     void modelReset();
     void updateButtons();
+    // The levels' controls as the plan has them (another plan, a new one).
+    void showLevels();
+    void levelsEdited();
     void cellTyped(int row, int column, const QString &text);
     // A tempo, follow, pre-wait, repeat or gain typed: kept, or refused with the reason.
     void settingTyped(int row, int column, const QString &text);

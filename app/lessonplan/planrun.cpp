@@ -178,6 +178,21 @@ int PlanRun::waitLeftMs() const
     return int(std::max<qint64>(0, m_waitUntil - m_clock.elapsed()));
 }
 
+QString PlanRun::waitText() const
+{
+    if (m_waitUntil < 0)
+        return QString();
+    return QStringLiteral("suivant dans %1 s").arg(waitSeconds(waitLeftMs()));
+}
+
+QString PlanRun::repeatText() const
+{
+    if (!m_repeat || !m_form.state().playing)
+        return QString();
+    return m_passes > 0 ? QStringLiteral("répétition %1/%2").arg(m_pass).arg(m_passes)
+                        : QStringLiteral("répétition %1").arg(m_pass);
+}
+
 std::optional<Plan::RepeatSpan> PlanRun::repeatOf(int index, QString *why) const
 {
     if (index < 0 || index >= document().items.size())
@@ -724,8 +739,7 @@ void PlanRun::updateLine()
     else if (planPlaying())
         text = itemLine(run.playing()) + QStringLiteral(" — reste ") + timeLeftText(timeLeftMs());
     else if (m_waitUntil >= 0 && run.standby() >= 0)
-        text = itemLine(run.standby())
-            + QStringLiteral(" — suivant dans %1 s").arg(waitSeconds(waitLeftMs()));
+        text = itemLine(run.standby()) + QStringLiteral(" — ") + waitText();
     else if (run.standby() < 0)
         text = QStringLiteral("Programme terminé");
     else if (standbyShown())
@@ -735,9 +749,8 @@ void PlanRun::updateLine()
     if (const int item = planPlaying() ? run.playing() : run.standby();
         item >= 0 && !notes(item).isEmpty())
         text += QStringLiteral(" (") + notes(item).join(QLatin1Char(' ')) + QLatin1Char(')');
-    if (m_repeat && m_form.state().playing)
-        text += m_passes > 0 ? QStringLiteral(" — répétition %1/%2").arg(m_pass).arg(m_passes)
-                             : QStringLiteral(" — répétition %1").arg(m_pass);
+    if (const QString repeat = repeatText(); !repeat.isEmpty())
+        text += QStringLiteral(" — ") + repeat;
     if (!m_skipped.isEmpty())
         text += QStringLiteral(" (") + m_skipped + QLatin1Char(')');
     // On one line left of the buttons (Par défaut, Début): cut at its end when it is longer;

@@ -109,6 +109,11 @@ public:
     // GO); 0 and 0 when none.
     int repeatPass() const { return m_repeat ? m_pass : 0; }
     int repeatPasses() const { return m_repeat ? m_passes : 0; }
+    // What the line says beyond the item while a wait counts down ("suivant dans 4 s") and
+    // while a repeat plays ("répétition 2/4", or "répétition 2" until the next GO); empty
+    // otherwise. Each changes once a second at most.
+    QString waitText() const;
+    QString repeatText() const;
     // What the play of an item is (its options for the window's start).
     Audio::PlayOptions playOptions(int index) const;
     // Why an item's repeat cannot be played (no grid, phrases it does not have), in French;

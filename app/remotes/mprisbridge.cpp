@@ -123,6 +123,11 @@ Mpris::Snapshot MprisBridge::snapshot() const
             s.track.title = plan->itemTitle(item);
             s.track.album = plan->name();
         }
+        // As the plan's line says them (a repeat by R on a play by hand too); the countdown
+        // changes the metadata once a second.
+        for (const QString &said : {plan->waitText(), plan->repeatText()})
+            if (!said.isEmpty() && (s.playing || s.chosen))
+                s.track.comment << said;
     }
     return s;
 }

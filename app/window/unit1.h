@@ -259,6 +259,8 @@ private:
     FsWorker::Asker *m_disk = nullptr;
     int m_startMs = -1; // the start point in ms set by setStartPoint, -1 when in pixels
     Audio::PlayOptions m_play; // what the play under way was started with (start(options))
+    // The frames of the stream under way before its music (a count-in's); 0 without one.
+    int64_t m_leadInFrames = 0;
     bool m_choosing = false; // inside choose(), before its variant
     QSize m_laidOut;
     QWidget *m_pressedOn = nullptr; // what a left press that may become a click landed on

@@ -17,6 +17,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 using namespace Unit1;
 
 namespace {
@@ -169,6 +171,11 @@ WindowState TForm1::state() const
     now.title = Label_Nom_de_la_musique->Caption();
     now.clock = LabelHorloge->Caption();
     now.tempo = MediaPlayer->tempo();
+    if (now.playing && m_leadInFrames > 0) {
+        const qint64 leadInUs = m_leadInFrames * 1000000 / MediaPlayer->streamFormat().rate;
+        now.leadInMs =
+            int(std::max<qint64>(0, leadInUs - MediaPlayer->output()->playedUSecs()) / 1000);
+    }
     now.choosing = m_choosing;
     return now;
 }

@@ -141,6 +141,7 @@ bool TForm1::startRead(const QByteArray &base, const Audio::PlayOptions &options
             first.startMs = counted->startMs;
     }
     MediaPlayer->Play(first);
+    m_leadInFrames = first.leadIn ? first.musicAfterFrames : 0;
     // Lasting for the play: a jump starts it again from elsewhere, the tempo is the player's.
     m_play.tempo = 0;
     m_play.leadIn.reset();

@@ -57,6 +57,7 @@ void TForm1::seekAndPlay()
     // The play's own stop time, fade, gain and repeat go on after the jump.
     m_play.startMs = -1;
     MediaPlayer->Play(m_play);
+    m_leadInFrames = 0;
     Q_EMIT Seeked();
     TimerTimer(this);
 }

@@ -19,6 +19,9 @@ struct WindowState
     QString title; // the big title as shown: the music and variant, or a caption
     QString clock; // the clock as shown
     int tempo = 100; // the live tempo, in percent of the chosen variant's
+    // Of a count-in before the music, what is still to be heard (the device's clock, wall ms);
+    // 0 without one or once the music is heard.
+    int leadInMs = 0;
     // Inside choose(), before its variant is chosen: what is chosen meanwhile is on the way.
     bool choosing = false;
 };

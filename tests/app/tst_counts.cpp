@@ -4,11 +4,13 @@
 #include "playfixture.h"
 
 #include <app/counts/beatwatch.h>
+#include <app/counts/countdisplay.h>
 #include <app/lessonplan/planrun.h>
 #include <app/variants/importer.h>
 #include <app/window/listmenu.h>
 #include <beats/beatfile.h>
 #include <beats/beattext.h>
+#include <countin/countin.h>
 #include <plan/runner.h>
 #include <rhythm.h>
 
@@ -34,6 +36,16 @@ QByteArray teacherBeats(int beats, int metre)
     for (int k = 0; k < beats; ++k)
         text += QByteArray::number(0.25 + 0.5 * k, 'f', 3) + '\t'
             + QByteArray::number(k % metre + 1) + '\n';
+    return text;
+}
+
+// A beat file of beats every periodS from 0.25 s, in bars of four.
+QByteArray beatsEvery(double periodS, int beats)
+{
+    QByteArray text;
+    for (int k = 0; k < beats; ++k)
+        text += QByteArray::number(0.25 + periodS * k, 'f', 3) + '\t'
+            + QByteArray::number(k % 4 + 1) + '\n';
     return text;
 }
 
@@ -96,6 +108,16 @@ class tst_Counts : public QObject
     }
 
     static BeatWatch &watch(TForm1 &w) { return *w.findChild<BeatWatch *>(); }
+
+    // The count-in's voice in the user's settings: mots, clics, or none said.
+    void setVoice(const QString &voice)
+    {
+        QDir().mkpath(m_config.path() + QStringLiteral("/Velmaro"));
+        QFile conf(m_config.path() + QStringLiteral("/Velmaro/velmaro.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (!voice.isEmpty())
+            conf.write("[decompte]\nvoix=" + voice.toUtf8() + "\n");
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -319,13 +341,7 @@ private Q_SLOTS:
         QFETCH(int, from);
         QFETCH(QString, voice);
         QFETCH(int, startMs);
-        {
-            QDir().mkpath(m_config.path() + QStringLiteral("/Velmaro"));
-            QFile conf(m_config.path() + QStringLiteral("/Velmaro/velmaro.conf"));
-            QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            if (!voice.isEmpty())
-                conf.write("[decompte]\nvoix=" + voice.toUtf8() + "\n");
-        }
+        setVoice(voice);
         PlayFixture f({"Danse/Valse.wav"}, 20000);
         TForm1 &w = *f.form;
         writeFile("Danse/Valse.beats", teacherBeats(36, 4));
@@ -362,6 +378,96 @@ private Q_SLOTS:
             QVERIFY2(qAbs(playedSample(*f.output, MusicAt + i) - want) <= 1,
                      qPrintable(QStringLiteral("frame %1").arg(i)));
         }
+    }
+
+    // After Ctrl+F5 the count-in's counts, "5" to "8", come on its beats and the music's "1" on
+    // its first beat, by the display's own timer: the device's clock stands still meanwhile, so
+    // that no tick could show them. Then the counts follow the music heard.
+    void countInCounts_data()
+    {
+        QTest::addColumn<QString>("voice");
+        QTest::newRow("words") << "mots";
+        QTest::newRow("clicks") << "clics";
+    }
+    void countInCounts()
+    {
+        QFETCH(QString, voice);
+        setVoice(voice);
+        PlayFixture f({"Danse/Valse.wav"}, 20000);
+        TForm1 &w = *f.form;
+        writeFile("Danse/Valse.beats", teacherBeats(36, 4));
+        f.choose("Danse/", "Valse");
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *display = w.findChild<CountDisplay *>();
+        QVERIFY(display);
+        QStringList shown;
+        connect(display, &CountDisplay::shownChanged, this, [&](const QString &text) {
+            if (!text.isEmpty())
+                shown << text;
+        });
+        press(w, Qt::Key_F5, Qt::ControlModifier);
+        QVERIFY(w.state().playing);
+        QCOMPARE(shown, QStringList{"5"});
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 5, 10000);
+        QCOMPARE(shown.mid(0, 5), (QStringList{"5", "6", "7", "8", "1"}));
+        QCOMPARE(w.state().positionMs, 250); // the start's downbeat, held: nothing heard yet
+        // The count-in's 2 s heard, then 1.6 s of music: the beat at 1.75 s, the fourth.
+        f.tick(2000);
+        f.tick(1600);
+        QCOMPARE(display->shownText(), QStringLiteral("4"));
+    }
+
+    // A device that plays the count-in late (one slow to start, or holding much) has its counts
+    // shown late too: they follow its clock at each tick, not the time since Ctrl+F5.
+    void countInFollowsTheDevice()
+    {
+        setVoice(QStringLiteral("clics"));
+        PlayFixture f({"Danse/Valse.wav"}, 20000);
+        TForm1 &w = *f.form;
+        writeFile("Danse/Valse.beats", teacherBeats(36, 4));
+        f.choose("Danse/", "Valse");
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QStringList shown;
+        connect(w.findChild<CountDisplay *>(), &CountDisplay::shownChanged, this,
+                [&](const QString &text) {
+                    if (!text.isEmpty())
+                        shown << text;
+                });
+        press(w, Qt::Key_F5, Qt::ControlModifier);
+        QVERIFY(w.state().playing);
+        // 1.2 s of ticks while the device's clock stands still: its first beat only.
+        for (int i = 0; i < 12; ++i) {
+            QTest::qWait(100);
+            f.tick(0);
+        }
+        QCOMPARE(shown, QStringList{"5"});
+        // Then it plays 1.1 s at once: past the third beat (1 s), 0.4 s before the fourth.
+        f.tick(1100);
+        QTRY_VERIFY(shown.size() >= 3);
+        QCOMPARE(shown, (QStringList{"5", "6", "7"}));
+    }
+
+    // The words of the next count-in are made in the background before Ctrl+F5: once a piece
+    // with a grid is chosen, and again at a new live tempo. (Beats every 0.32 s, fast enough
+    // that each tempo speaks its words at a speed of its own.)
+    void wordsMadeAhead()
+    {
+        setVoice(QString());
+        PlayFixture f({"Danse/Valse.wav"}, 20000);
+        TForm1 &w = *f.form;
+        writeFile("Danse/Valse.beats", beatsEvery(0.32, 50));
+        // The fixture's music is 8 kHz mono.
+        const CountIn::Request at100{4, 0.32, 8000, 1, CountIn::Voice::Words};
+        const CountIn::Request at80{4, 0.4, 8000, 1, CountIn::Voice::Words};
+        QVERIFY(!CountIn::isPrepared(at100));
+        QVERIFY(!CountIn::isPrepared(at80));
+        f.choose("Danse/", "Valse");
+        QTRY_VERIFY_WITH_TIMEOUT(CountIn::isPrepared(at100), 10000);
+        QVERIFY(!CountIn::isPrepared(at80));
+        QVERIFY(w.setTempo(80));
+        QTRY_VERIFY_WITH_TIMEOUT(CountIn::isPrepared(at80), 10000);
     }
 
     // With a plan open, Ctrl+F5 is a GO like F5: a second one within the guard's half second

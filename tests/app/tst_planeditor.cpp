@@ -10,12 +10,17 @@
 #include <app/lessonplan/planmenus.h>
 #include <app/lessonplan/planrun.h>
 #include <app/lessonplan/plantablemodel.h>
+#include <loudness/savedfile.h>
 #include <plan/planfile.h>
 #include <toolkit/listbox.h>
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +146,10 @@ private Q_SLOTS:
     void init() { settingsFile().clear(); }
     void settingsTyped_data();
     void settingsTyped();
+    void levelsSwitched_data();
+    void levelsSwitched();
+    void levelsTarget_data();
+    void levelsTarget();
     void unsavedEdits_data();
     void unsavedEdits();
     void newPlanTakesItsOwnName();
@@ -396,6 +405,143 @@ void tst_PlanEditor::settingsTyped()
     QVERIFY2(Plan::readFile("Cours/lundi.m3u8")
                  .bytes.contains("#EXTINF:60,Pliés\n" + saved + "../Valses/Valse lente_90.wav"),
              saved.constData());
+}
+
+namespace {
+
+// The plan's file as it is on disk.
+QByteArray onDisk(const QByteArray &path)
+{
+    QFile file(QString::fromUtf8(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// The first item's music measured at -25 LUFS, its true peak at -20 dBTP: matched to -16 LUFS
+// it plays 9 dB louder.
+void measureFirstItem()
+{
+    const QByteArray wav = "Valses/Valse lente_90.wav";
+    QVERIFY(Loudness::save(wav, Loudness::Measurement{-25, -20}, QFileInfo(wav).size()).ok());
+}
+
+} // namespace
+
+void tst_PlanEditor::levelsSwitched_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a click on the box") << "click";
+    QTest::newRow("Space on the box") << "space";
+    QTest::newRow("its mnemonic, Alt+G") << "mnemonic";
+}
+
+// "Niveaux égalisés" switched on as a teacher does it: the plan modified, its next play
+// matched at once, the line in the file once saved, the box on again when the plan is
+// reopened; switched off, the line gone.
+void tst_PlanEditor::levelsSwitched()
+{
+    QFETCH(QString, how);
+    PlayFixture f(Library, Length);
+    measureFirstItem();
+    Editing e(f);
+    QCheckBox *box = e.editor->levelsBox;
+    QVERIFY(!box->isChecked());
+    QVERIFY(!e.editor->targetField->isEnabled());
+    QCOMPARE(e.editor->targetField->value(), -16.0);
+    QCOMPARE(e.run().playOptions(0).gainDb, 0.0);
+    // Named as a screen reader says them, without signs.
+    QCOMPARE(accessibleOf(box)->text(QAccessible::Name), QStringLiteral("Niveaux égalisés"));
+    QCOMPARE(accessibleOf(e.editor->targetField)->text(QAccessible::Name),
+             QStringLiteral("Cible des niveaux :"));
+    const auto press = [&] {
+        if (how == QLatin1String("click")) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        } else if (how == QLatin1String("space")) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        } else {
+            QTest::keyClick(e.editor, Qt::Key_G, Qt::AltModifier);
+        }
+    };
+    press();
+    QTRY_VERIFY(e.run().document().levelsMatched);
+    QVERIFY(box->isChecked());
+    QVERIFY(e.run().modified());
+    QCOMPARE(e.editor->windowTitle(),
+             QStringLiteral("Programme du cours : Cours du lundi, modifié"));
+    QVERIFY(e.editor->targetField->isEnabled());
+    QCOMPARE(e.run().playOptions(0).gainDb, 9.0);
+
+    QTest::mouseClick(e.editor->saveButton, Qt::LeftButton);
+    QVERIFY(!e.run().modified());
+    QVERIFY2(onDisk("Cours/lundi.m3u8")
+                 .startsWith("#EXTM3U\n#PLAYLIST:Cours du lundi\n#VELMARO:levels=matched\n"
+                             "#EXTINF:60,Pliés\n"),
+             onDisk("Cours/lundi.m3u8").constData());
+
+    e.editor->openPlan(QStringLiteral("Cours/mardi.m3u8"));
+    QVERIFY(!box->isChecked());
+    e.editor->openPlan(QStringLiteral("Cours/lundi.m3u8"));
+    QVERIFY(box->isChecked());
+    QVERIFY(!e.run().modified());
+    QCOMPARE(e.editor->targetField->value(), -16.0);
+
+    press();
+    QTRY_VERIFY(!e.run().document().levelsMatched);
+    QVERIFY(!e.editor->targetField->isEnabled());
+    QCOMPARE(e.run().playOptions(0).gainDb, 0.0);
+    QVERIFY(e.editor->savePlan());
+    QVERIFY(!onDisk("Cours/lundi.m3u8").contains("#VELMARO:levels"));
+}
+
+void tst_PlanEditor::levelsTarget_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("target"); // what the field shows, once taken
+    QTest::addColumn<QByteArray>("saved"); // the plan's line
+    QTest::addColumn<double>("gain"); // of the first item's next play
+    QTest::newRow("-14 LUFS") << "-14" << -14.0 << QByteArray("#VELMARO:levels=matched,-14\n")
+                              << 11.0;
+    QTest::newRow("a tenth, with a comma")
+        << "-20,5" << -20.5 << QByteArray("#VELMARO:levels=matched,-20.5\n") << 4.5;
+    QTest::newRow("back to the default")
+        << "-16" << -16.0 << QByteArray("#VELMARO:levels=matched\n") << 9.0;
+    QTest::newRow("louder than allowed: the nearest allowed")
+        << "-2" << -6.0 << QByteArray("#VELMARO:levels=matched,-6\n") << 19.0;
+}
+
+// The target typed in its field (reached from the box by Tab), taken on Enter, kept in the
+// file and read back from it.
+void tst_PlanEditor::levelsTarget()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, target);
+    QFETCH(QByteArray, saved);
+    PlayFixture f(Library, Length);
+    measureFirstItem();
+    f.tree.add("Cours/cible.m3u8",
+               "#EXTM3U\n#VELMARO:levels=matched,-18\n#EXTINF:60,Pliés\n"
+               "../Valses/Valse lente_90.wav\n");
+    Editing e(f);
+    e.editor->openPlan(QStringLiteral("Cours/cible.m3u8"));
+    QVERIFY(e.editor->levelsBox->isChecked());
+    QCOMPARE(e.editor->targetField->value(), -18.0);
+    e.editor->levelsBox->setFocus();
+    QTest::keyClick(e.editor->levelsBox, Qt::Key_Tab);
+    QVERIFY(e.editor->targetField->hasFocus());
+    QWidget *typing = QApplication::focusWidget();
+    QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(typing, typed);
+    QCOMPARE(e.run().document().targetLufs, -18.0); // not at each key
+    QTest::keyClick(typing, Qt::Key_Return);
+    QCOMPARE(e.editor->targetField->value(), target);
+    QCOMPARE(e.run().document().targetLufs, target);
+    QVERIFY(e.run().modified());
+    QTEST(e.run().playOptions(0).gainDb, "gain");
+    QVERIFY(e.editor->savePlan());
+    QVERIFY2(onDisk("Cours/cible.m3u8").startsWith("#EXTM3U\n" + saved), saved.constData());
+    e.editor->openPlan(QStringLiteral("Cours/lundi.m3u8"));
+    e.editor->openPlan(QStringLiteral("Cours/cible.m3u8"));
+    QCOMPARE(e.editor->targetField->value(), target);
 }
 
 void tst_PlanEditor::rowsAsTheVariantListNamesThem_data()

@@ -8,6 +8,7 @@
 
 #include <app/lessonplan/planrun.h>
 #include <app/phoneremote/phoneplan.h>
+#include <app/remotes/mprisbridge.h>
 #include <beats/beatfile.h>
 #include <loudness/savedfile.h>
 #include <phone/pagestate.h>
@@ -92,7 +93,81 @@ private Q_SLOTS:
     void matchedLevels_data();
     void matchedLevels();
     void levelsMeasuredInTheBackground();
+    void remoteCountsTheWaitDown();
+    void remoteTellsThePass();
 };
+
+namespace {
+
+// The comment of the remote's track at each change of its metadata.
+struct MetadataChanges
+{
+    explicit MetadataChanges(Mpris::PlayerState &state)
+    {
+        QObject::connect(&state, &Mpris::PlayerState::changed, &state,
+                         [this, &state](const QStringList &names) {
+                             if (names.contains(QStringLiteral("Metadata")))
+                                 comments << state.track().comment.join(QLatin1Char('|'));
+                         });
+    }
+    QStringList comments;
+};
+
+} // namespace
+
+// A follow's wait as a remote shows it: the comment of the metadata counts it down as the line
+// does, told once a second and no more; none once the item plays, and none told per tick.
+void tst_PlanPlays::remoteCountsTheWaitDown()
+{
+    PlayFixture f(Library, Length);
+    openPlan(f,
+             "#EXTM3U\n#EXTINF:30,Un\n#EXTVLCOPT:stop-time=1\n#VELMARO:fade=0\n"
+             "../Valses/Valse.wav\n#EXTINF:30,Deux\n#VELMARO:follow=2.5\n"
+             "../Marches/Marche.wav\n");
+    MprisBridge remote(*f.form, f.parts.plan);
+    Mpris::PlayerState &state = remote.state();
+    f.form->RemoteClick(f.form.get());
+    MetadataChanges changes(state);
+    for (int i = 0; i < 5; ++i)
+        f.tick();
+    QCOMPARE(changes.comments, QStringList());
+    QCOMPARE(state.track().comment, QStringList());
+    tickToTheEnd(f);
+    // 3 s, or 2 on a slow machine; then each second down to 1, as the line counts.
+    QVERIFY2(line(f).startsWith(QStringLiteral("2/2 Deux — suivant dans ")), qPrintable(line(f)));
+    QCOMPARE(state.track().title, QStringLiteral("2/2 Deux — Marche"));
+    const QStringList waiting = state.track().comment;
+    changes.comments.clear();
+    const int seconds = waiting == QStringList{QStringLiteral("suivant dans 3 s")} ? 3 : 2;
+    QCOMPARE(waiting, QStringList{QStringLiteral("suivant dans %1 s").arg(seconds)});
+    QTRY_COMPARE_WITH_TIMEOUT(planOf(f).runner().playing(), 1, 5000);
+    QStringList counted;
+    for (int left = seconds - 1; left > 0; --left)
+        counted << QStringLiteral("suivant dans %1 s").arg(left);
+    QCOMPARE(changes.comments, counted << QString());
+    for (int i = 0; i < 5; ++i)
+        f.tick();
+    QCOMPARE(changes.comments.size(), counted.size());
+}
+
+// A repeat's pass as a remote shows it, told when the pass changes, not at each tick.
+void tst_PlanPlays::remoteTellsThePass()
+{
+    PlayFixture f(Library, Length);
+    writeGrid("Valses/Valse.wav", 30);
+    openPlan(f,
+             "#EXTINF:30,Pliés\n#EXTVLCOPT:start-time=3\n#EXTVLCOPT:stop-time=16\n"
+             "#VELMARO:repeat=2,3,2\n../Valses/Valse.wav\n");
+    MprisBridge remote(*f.form, f.parts.plan);
+    Mpris::PlayerState &state = remote.state();
+    f.form->FormClick(f.form.get());
+    QCOMPARE(state.track().comment, QStringList{QStringLiteral("répétition 1/2")});
+    MetadataChanges changes(state);
+    for (int i = 0; i < 100; ++i) // 3 s to 12 s, then 4 s to 5 s
+        f.tick();
+    QCOMPARE(changes.comments, QStringList{QStringLiteral("répétition 2/2")});
+    QCOMPARE(state.track().title, QStringLiteral("1/1 Pliés — Valse"));
+}
 
 void tst_PlanPlays::theItemsOptions()
 {

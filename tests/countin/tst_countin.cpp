@@ -98,6 +98,8 @@ private slots:
     void fastTempoFits_data();
     void fastTempoFits();
     void fromSeveralThreads();
+    void madeAhead_data();
+    void madeAhead();
     void refused_data();
     void refused();
 };
@@ -274,6 +276,64 @@ void tst_CountIn::fromSeveralThreads()
         for (int k = 0; k < 4; ++k)
             QVERIFY(std::abs(double(heard[k]) / rate - k * 0.5) <= 0.002);
     }
+}
+
+// Words made ahead (in the background, before the GO) are those the GO's render then takes:
+// for that tempo and rate only, on any number of channels, for any of their count-ins. Clicks
+// need none; a request out of range is never ready. Each row at a rate of its own, so that no
+// row finds another's words.
+void tst_CountIn::madeAhead_data()
+{
+    QTest::addColumn<double>("aheadPeriod");
+    QTest::addColumn<int>("aheadRate");
+    QTest::addColumn<int>("beats"); // of the count-in asked
+    QTest::addColumn<double>("period");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<Voice>("voice");
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("the same") << 0.35 << 9000 << 4 << 0.35 << 9000 << 1 << Voice::Words << true;
+    QTest::newRow("on six channels")
+        << 0.35 << 10000 << 4 << 0.35 << 10000 << 6 << Voice::Words << true;
+    QTest::newRow("two of its words")
+        << 0.35 << 11000 << 2 << 0.35 << 11000 << 2 << Voice::Words << true;
+    // Slow beats all speak at the normal rate: 0.5 s and 0.6 s take the same words.
+    QTest::newRow("slow, another slow tempo")
+        << 0.5 << 13000 << 4 << 0.6 << 13000 << 2 << Voice::Words << true;
+    QTest::newRow("fast, another tempo")
+        << 0.35 << 14000 << 4 << 0.4 << 14000 << 2 << Voice::Words << false;
+    QTest::newRow("another rate") << 0.35 << 15000 << 4 << 0.35 << 16000 << 2 << Voice::Words
+                                  << false;
+    QTest::newRow("all eight") << 0.35 << 17000 << 8 << 0.35 << 17000 << 2 << Voice::Words << false;
+    QTest::newRow("clicks") << 0.35 << 18000 << 4 << 0.35 << 19000 << 2 << Voice::Clicks << true;
+    QTest::newRow("out of range") << 0.35 << 20000 << 4 << 0.1 << 20000 << 2 << Voice::Words
+                                  << false;
+}
+
+void tst_CountIn::madeAhead()
+{
+    QFETCH(double, aheadPeriod);
+    QFETCH(int, aheadRate);
+    QFETCH(int, beats);
+    QFETCH(double, period);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(Voice, voice);
+    QFETCH(bool, ready);
+    const CountIn::Request asked{beats, period, rate, channels, voice};
+    QCOMPARE(CountIn::isPrepared(asked), voice == Voice::Clicks);
+    QCOMPARE(CountIn::prepare({4, aheadPeriod, aheadRate, 2, Voice::Words}), QString());
+    QCOMPARE(CountIn::isPrepared(asked), ready);
+    if (period < CountIn::MinPeriodS)
+        return;
+    // Made ahead or not, the count-in is the same: a sound on each beat.
+    const CountIn::Rendering r = CountIn::render(asked);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QVERIFY(CountIn::isPrepared(asked));
+    const QList<int64_t> heard = soundOnsets(channel(r, channels, 0), rate);
+    QCOMPARE(heard.size(), beats);
+    for (int k = 0; k < beats; ++k)
+        QVERIFY(std::abs(double(heard[k]) / rate - k * period) <= 0.002);
 }
 
 void tst_CountIn::refused_data()

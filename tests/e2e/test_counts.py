@@ -3,7 +3,9 @@
 teacher's beat file beside it) started with Ctrl+F5 from "Début"; at the monitor the four words
 come one beat apart (±10 ms) and the music's start beat one beat after the fourth (±10 ms), at
 100 % and at a live tempo of 90 % (Ctrl+Minus ten times); the count the window shows, read over
-the accessibility bus while it plays, changes on the beats heard (±50 ms).
+the accessibility bus while it plays, reads "5", "6", "7", "8" on the four words and then the
+music's counts from "1", each shown on its own sound heard (±50 ms): the music's "1" on its first
+beat.
 
     /usr/bin/python3 test_counts.py path/to/velmaro [--keep]
 """
@@ -104,23 +106,21 @@ def counted(session, app) -> None:
     playing.wait_ready(app)
     playing.choose_music(app)
     temps = app.find(pyatspi.ROLE_PUSH_BUTTON, "Temps")
+    # Found before the first start, so that its reads begin with the count-in.
+    count = app.find(pyatspi.ROLE_LABEL, "Compte")
     recorder = session.audio.record("counts")
     recorder.wait_started(harness.STEP_TIMEOUT)
     for percent in (100, 90):
         if percent != 100:
             key(app, " ".join(["ctrl+minus"] * (100 - percent)))
             app.find(pyatspi.ROLE_LABEL, f"Tempo {percent} %")
-        one_start(app, recorder, temps, percent)
+        one_start(app, recorder, temps, count, percent)
 
 
-def one_start(app, recorder, temps, percent: int) -> None:
-    import pyatspi
-
+def one_start(app, recorder, temps, count, percent: int) -> None:
     period = BEAT_S * 100 / percent
     asked = recorder.frames()
     key(app, "ctrl+F5")
-    harness.wait_for("the window to play", lambda: playing.is_playing(temps))
-    count = app.find(pyatspi.ROLE_LABEL, "Compte")
     # The count as the bus reads it, with the moment each new text is first seen.
     seen = []
     until = asked + int((4 * period + 5.0) * RATE)
@@ -133,6 +133,8 @@ def one_start(app, recorder, temps, percent: int) -> None:
         if not seen or seen[-1][1] != text:
             seen.append((now, text))
         time.sleep(0.002)
+    if not playing.is_playing(temps):
+        raise Failure(f"at {percent} % Ctrl+F5 started no play")
     key(app, "Escape")
     harness.wait_for("the play to end", lambda: not playing.is_playing(temps))
     samples = tempo.left_channel(recorder, asked, recorder.frames())
@@ -158,23 +160,29 @@ def one_start(app, recorder, temps, percent: int) -> None:
     # judged against the beats as heard.
     if percent == 100 and any(abs(g - period) > 0.010 for g in music_gaps):
         raise Failure(f"at {percent} % the beats came {music_gaps} s apart, not {period:.4f} s")
-    # Each new count after the first is shown on a beat heard.
-    changes = [(at, text) for at, text in seen if text][1:]
-    offsets = []
-    for at, text in changes:
-        beat = min(beats_heard, key=lambda b: abs(b - at))
-        offsets.append((at - beat) / RATE * 1000)
+    # Every count shown, from the count-in's "5" to the music's, is shown on its own sound: the
+    # four words, then the music's beats one by one (the music's "1" on its first beat).
+    shown = [(at, text) for at, text in seen if text]
     log(f"{percent} %: counts shown {[t for _, t in seen]}")
-    log(f"{percent} %: each change against the nearest beat heard, ms: "
-        f"{[round(o, 1) for o in offsets]}")
-    if len(changes) < 6:
-        raise Failure(f"at {percent} % the count changed {len(changes)} times: {seen}")
-    texts = [t for _, t in changes]
-    want = [str((k + 1) % 8 + 1) for k in range(len(texts))]
-    if texts != want:
-        raise Failure(f"at {percent} % the counts read {texts}, not {want}")
+    # The music's 1: its first beat heard, and the count-in over.
+    one = next((at for at, text in shown if text == "1"), None)
+    if one is None:
+        raise Failure(f"at {percent} % the music's 1 was never shown: {seen}")
+    one_ms = round((one - beats_heard[0]) / RATE * 1000, 1)
+    log(f"{percent} %: the music's 1 shown {one_ms} ms after its first beat was heard")
+    if abs(one_ms) > 50:
+        raise Failure(f"at {percent} % the music's 1 was shown {one_ms} ms off its first beat")
+    texts = [t for _, t in shown]
+    want = ["5", "6", "7", "8"] + [str(k % 8 + 1) for k in range(len(texts) - 4)]
+    if len(shown) < 10 or texts != want:
+        raise Failure(f"at {percent} % the counts read {texts}, not 5 6 7 8 1 2 …")
+    sounds = [asked + w for w in words] + beats_heard
+    offsets = [round((at - sound) / RATE * 1000, 1) for (at, _), sound in zip(shown, sounds)]
+    log(f"{percent} %: each count shown against its sound heard, ms: {offsets} (the count-in's "
+        f"four, then the music's from its first beat)")
     if any(abs(o) > 50 for o in offsets):
-        raise Failure(f"at {percent} % a count changed {max(offsets, key=abs):.1f} ms off its beat")
+        raise Failure(f"at {percent} % a count was shown {max(offsets, key=abs)} ms off its "
+                      f"sound")
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 opened with `velmaro PLAN.m3u8`: Ctrl+P gives a tool window of the main one whose title is
 read without a dash; its name field is read whole; Tab into the table tells the current cell
 with its column's name, the columns named with their unit in words, the music without its
-signs; the plan's name typed on, Escape closes the editor; Alt+F4 on the main window then asks
+signs; the plan's name typed on; Tab past the table to the "Niveaux égalisés" box, told by its
+name, Space ticks it (the plan modified), Tab to its target, told once by its label; Escape
+closes the editor; Alt+F4 on the main window then asks
 whether to save the plan's changes: Annuler (Escape) keeps the window open and the file as it
 was; Alt+F4 again and Enregistrer saves the plan and the program ends.
 
@@ -35,7 +37,8 @@ PLAN = ("#EXTM3U\n"
         "../Valses/Valse_ 120.wav\n"
         "#EXTINF:8,Marche\n"
         "../Valses/Valse.wav\n")
-SAVED = PLAN.replace("#PLAYLIST:Cours du lundi\n", "#PLAYLIST:Cours du lundi soir\n")
+SAVED = PLAN.replace("#PLAYLIST:Cours du lundi\n",
+                     "#PLAYLIST:Cours du lundi soir\n#VELMARO:levels=matched\n")
 QUESTION = "Enregistrer les modifications du programme « Cours du lundi soir » ?"
 
 
@@ -171,6 +174,22 @@ def edit(app, orca: ScreenReader, path: str) -> None:
     harness.wait_for("the title to name the plan as typed, changed",
                      lambda: editor.name == "Programme du cours : Cours du lundi soir, modifié",
                      detail=lambda: f"the title reads {editor.name!r}")
+
+    # The plan's levels: Tab past the table to the box, Space ticks it, Tab to its target.
+    step(["Tab"], [r"Exercice Pliés\."], "the table's cell again")
+    said = step(["Tab"], [r".*Niveaux égalisés.*"], "the levels' box to be told")
+    log(f"Tab to the levels: {said}")
+    box = app.find_anywhere(pyatspi.ROLE_CHECK_BOX, "Niveaux égalisés")
+    if box.getState().contains(pyatspi.STATE_CHECKED):
+        raise Failure("the levels' box is ticked before Space")
+    step(["space"], [".*"], "Space on the box to be told")
+    harness.wait_for("Space to tick the box",
+                     lambda: box.getState().contains(pyatspi.STATE_CHECKED))
+    said = step(["Tab"], [r"Cible des niveaux : -16[.,]0 LUFS spin button.*"],
+                "the target's field to be told")
+    log(f"Tab to the target: {said}")
+    if editor.name != "Programme du cours : Cours du lundi soir, modifié":
+        raise Failure(f"after the levels the title reads {editor.name!r}")
     run_tool("xdotool", "key", "Escape")
     harness.wait_for("Escape to close the editor", lambda: not showing(editor))
 

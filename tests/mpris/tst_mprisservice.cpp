@@ -179,6 +179,46 @@ private Q_SLOTS:
                  QStringLiteral("Valse lente 100 ù|Bal/Valses|10000000"));
     }
 
+    // What the plan's line adds (a wait, a repeat's pass) as the metadata's comment: a list of
+    // texts that playerctl prints; a change of it alone is told as a change of the metadata,
+    // and none is sent when it does not change.
+    void commentOfThePlan()
+    {
+        ChangeListener listener;
+        QVERIFY(m_client.connect(Service::BaseName, Service::ObjectPath, Properties,
+                                 QStringLiteral("PropertiesChanged"), &listener,
+                                 SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+        m_state->update(Snapshot{false, true, Valse});
+        QTRY_COMPARE(listener.changes.size(), 1);
+        QVERIFY(!metadata().contains(QStringLiteral("xesam:comment")));
+        Track waiting = Valse;
+        waiting.comment = QStringList{QStringLiteral("suivant dans 4 s")};
+        m_state->update(Snapshot{false, true, waiting});
+        m_state->update(Snapshot{false, true, waiting});
+        QTRY_COMPARE(listener.changes.size(), 2);
+        QCOMPARE(listener.changes.at(1).changed.keys(), QStringList{QStringLiteral("Metadata")});
+        const QVariantMap told = qdbus_cast<QVariantMap>(
+            listener.changes.at(1).changed.value(QStringLiteral("Metadata")));
+        QCOMPARE(qdbus_cast<QStringList>(told.value(QStringLiteral("xesam:comment"))),
+                 waiting.comment);
+        QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:comment")}),
+                 QStringLiteral("suivant dans 4 s"));
+        Track repeating = Valse;
+        repeating.comment = QStringList{QStringLiteral("répétition 2/4")};
+        m_state->update(Snapshot{true, true, repeating});
+        QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("--format"),
+                            QStringLiteral("{{title}}|{{xesam:comment}}")}),
+                 QStringLiteral("Valse lente 100 ù|répétition 2/4"));
+        m_state->update(Snapshot{true, true, Valse});
+        QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("--format"),
+                            QStringLiteral("{{title}}|{{xesam:comment}}")}),
+                 QStringLiteral("Valse lente 100 ù|"));
+        // Both changes told, and no other.
+        QTRY_COMPARE(listener.changes.size(), 4);
+        QTest::qWait(100);
+        QCOMPARE(listener.changes.size(), 4);
+    }
+
     // Every change reaches the listeners at once, with the new values.
     void propertiesChangedAtEachChange()
     {
