@@ -6,7 +6,6 @@
 #include "toolkit/filesearch.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <cerrno>
 #include <fcntl.h>
