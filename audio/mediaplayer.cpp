@@ -74,14 +74,24 @@ void TMediaPlayer::requireOpen(const char *operation) const
 void TMediaPlayer::Open()
 {
     Close();
-    const QString shown = Toolkit::decodeText(m_fileName);
-    const QString head = QStringLiteral("Impossible d'ouvrir le fichier « %1 ».").arg(shown);
     auto decoder = std::make_unique<WavDecoder>();
+    QString failure;
     try {
         decoder->open(m_fileName);
-    } catch (const OpenFailure &failure) {
-        throw Toolkit::Error(head + u'\n' + failure.cause);
+    } catch (const OpenFailure &refused) {
+        failure = refused.cause;
+        decoder.reset();
     }
+    Open(std::move(decoder), failure);
+}
+
+void TMediaPlayer::Open(std::unique_ptr<WavDecoder> decoder, const QString &failure)
+{
+    Close();
+    const QString shown = Toolkit::decodeText(m_fileName);
+    const QString head = QStringLiteral("Impossible d'ouvrir le fichier « %1 ».").arg(shown);
+    if (!decoder)
+        throw Toolkit::Error(head + u'\n' + failure);
     QString why;
     if (!m_output->prepare(decoder->format(), &why))
         throw Toolkit::Error(head + u'\n' + why);

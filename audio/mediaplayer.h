@@ -15,6 +15,7 @@
 namespace Audio {
 
 class MusicReader;
+class WavDecoder;
 class PlayRender;
 
 // Whether a play is under way. Callers only ask "== MediaMode::Playing".
@@ -96,6 +97,9 @@ public:
     void setFileName(const QByteArray &fileName) { m_fileName = fileName; }
 
     void Open();
+    // The same with FileName() opened already, elsewhere (off the window's thread); when it could
+    // not be, opened is none and failure says why, as the sentence after the file's name.
+    void Open(std::unique_ptr<WavDecoder> opened, const QString &failure);
     void Close();
     void Play();
     // A play with its own options (see PlayOptions).

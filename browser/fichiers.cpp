@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fichiers.h"
 
+#include "fsworker/snapshot.h"
 #include "library/liste.h"
 #include "library/naming.h"
 #include "toolkit/filesearch.h"
@@ -9,9 +10,10 @@
 
 #include <QScopeGuard>
 
+#include <optional>
 #include <utility>
 
-using Toolkit::FileSearch;
+using FsWorker::FolderSearch;
 using Toolkit::SearchEntry;
 using Toolkit::SearchFilter;
 
@@ -36,10 +38,13 @@ void TFichiers::Affiche(QByteArray path)
     {
         // Gathered in the order of the search, then sorted all at once.
         m_found.clear();
-        FileSearch search(path + "*.wav", SearchFilter::FilesOnly);
+        FolderSearch search(path + "*.wav", SearchFilter::FilesOnly);
         SearchEntry entry;
         while (search.next(entry))
             m_found.append(Library::musicNameIn(entry.name));
+        m_inHand.listings.clear();
+        if (const FsWorker::Listing *listing = search.listing())
+            m_inHand.listings.insert(listing->folder, *listing);
         Toolkit::TStringList listed;
         listed.AddAll(m_found);
         std::swap(*Liste, listed);
@@ -53,5 +58,8 @@ void TFichiers::TFichierClick(QObject *)
     if (!Edit_nom)
         return;
     const QByteArray name = Items(ItemIndex());
+    std::optional<FsWorker::Applying> inHand;
+    if (!FsWorker::Applying::now())
+        inHand.emplace(m_inHand);
     Edit_nom->setText(name);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "fsworker/snapshot.h"
 #include "toolkit/edit.h"
 #include "toolkit/listbox.h"
 #include "toolkit/stringlist.h"
@@ -24,4 +25,7 @@ private:
     // The music names of the folder being listed, in the order found; kept from one listing to
     // the next with the room it took.
     Toolkit::TextBuffer m_found;
+    // The folder's listing the rows came from, when an action read it: a music picked from them
+    // finds its variants there, with no second read of the folder.
+    FsWorker::Snapshot m_inHand;
 };

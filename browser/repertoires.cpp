@@ -3,13 +3,13 @@
 
 #include "fichiers.h"
 
-#include "toolkit/filesearch.h"
+#include "fsworker/snapshot.h"
 #include "toolkit/guard.h"
 
 #include <QPalette>
 #include <QScopeGuard>
 
-using Toolkit::FileSearch;
+using FsWorker::FolderSearch;
 using Toolkit::SearchEntry;
 using Toolkit::SearchFilter;
 using Toolkit::TTreeNode;
@@ -38,7 +38,7 @@ void TRepertoires::Initialise(QByteArray name)
 void TRepertoires::Ajoute_repertoire(QByteArray path, TTreeNode *parent, int depth)
 {
     --depth;
-    FileSearch search(path + "*.*", SearchFilter::FoldersAndFiles);
+    FolderSearch search(path + "*.*", SearchFilter::FoldersAndFiles);
     SearchEntry entry;
     while (search.next(entry)) {
         if (entry.name == "." || entry.name == ".." || !entry.isFolder)
@@ -63,6 +63,22 @@ QByteArray TRepertoires::CheminComplet(TTreeNode *node)
 
 void TRepertoires::TRepertoiresChange(QObject *, TTreeNode *node)
 {
+    if (Disque && !FsWorker::Applying::now()) {
+        // The folder's one read serves the variant list emptied on the way and the music list,
+        // which need to know only what the WAVs are.
+        FsWorker::Action listing = FsWorker::Action::listing(CheminComplet(node));
+        listing.needs = FsWorker::NeedWavs;
+        Disque->ask(listing, [this, node](const FsWorker::Answer &answer) {
+            FsWorker::Applying applying(answer.snapshot);
+            changeTo(node);
+        });
+        return;
+    }
+    changeTo(node);
+}
+
+void TRepertoires::changeTo(TTreeNode *node)
+{
     Chemin = CheminComplet(node);
     if (Edit_chemin)
         Edit_chemin->setText(Chemin);
@@ -71,6 +87,22 @@ void TRepertoires::TRepertoiresChange(QObject *, TTreeNode *node)
 }
 
 void TRepertoires::TRepertoiresExpanded(QObject *, TTreeNode *node)
+{
+    if (!Actif)
+        return;
+    if (Disque && !FsWorker::Applying::now()) {
+        // The node's folder (its sub-folders and its musics) and each sub-folder's, read once.
+        Disque->ask(FsWorker::Action::listing(CheminComplet(node), true),
+                    [this, node](const FsWorker::Answer &answer) {
+                        FsWorker::Applying applying(answer.snapshot);
+                        expandNow(node);
+                    });
+        return;
+    }
+    expandNow(node);
+}
+
+void TRepertoires::expandNow(TTreeNode *node)
 {
     if (!Actif)
         return;

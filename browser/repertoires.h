@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "fsworker/asker.h"
 #include "toolkit/edit.h"
 #include "toolkit/treeview.h"
 
@@ -18,6 +19,8 @@ public:
     Toolkit::TEdit *Edit_chemin = nullptr; // not owned
     TFichiers *Liste_fichiers = nullptr; // not owned
     QByteArray Chemin; // the path last handed to the change handler
+    // Reads the folders of a selection or an expansion off the window's thread; none: read here.
+    FsWorker::Asker *Disque = nullptr; // not owned
 
     // Adds a root for the folder name of the working directory and reads its sub-folders.
     void Initialise(QByteArray name);
@@ -28,4 +31,9 @@ public:
 
     void TRepertoiresChange(QObject *sender, Toolkit::TTreeNode *node);
     void TRepertoiresExpanded(QObject *sender, Toolkit::TTreeNode *node);
+
+private:
+    // The handlers' work, once the folders it reads are at hand.
+    void changeTo(Toolkit::TTreeNode *node);
+    void expandNow(Toolkit::TTreeNode *node);
 };

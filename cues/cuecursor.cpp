@@ -16,9 +16,13 @@ QByteArray Texte;
 
 void Charge_textes(const QByteArray &path)
 {
+    Charge_textes_lus(readCueFile(path));
+}
+
+void Charge_textes_lus(std::optional<QByteArray> text)
+{
     Textes.emplace();
     Textes_charges = false;
-    std::optional<QByteArray> text = readCueFile(path);
     if (!text) {
         Nombre_textes = 0;
         Numero_texte = 0;

@@ -29,6 +29,8 @@ extern QByteArray Texte;
 // Reads the cue file at path into the cursor and makes its first entry pending. Never reports
 // anything: a file that cannot be read leaves no caption pending.
 void Charge_textes(const QByteArray &path);
+// The same with the file read already (readCueFile), off the window's thread.
+void Charge_textes_lus(std::optional<QByteArray> text);
 
 // Parses the entry at Numero_texte into the pending caption and moves on to the next entry.
 void Texte_suivant();

@@ -4,9 +4,9 @@
 #include "liste.h"
 #include "naming.h"
 
-#include "toolkit/filesearch.h"
+#include "fsworker/snapshot.h"
 
-using Toolkit::FileSearch;
+using FsWorker::FolderSearch;
 using Toolkit::SearchEntry;
 using Toolkit::SearchFilter;
 
@@ -19,12 +19,12 @@ void Liste_vitesses(const QByteArray &Repertoire, const QByteArray &Musique,
     const QByteArray base = Repertoire + Musique;
     SearchEntry entry;
     {
-        FileSearch plain(base + ".wav", SearchFilter::FilesOnly);
+        FolderSearch plain(base + ".wav", SearchFilter::FilesOnly);
         if (plain.next(entry))
             Liste->Add(QByteArray());
     }
     {
-        FileSearch variants(base + "_*.wav", SearchFilter::FilesOnly);
+        FolderSearch variants(base + "_*.wav", SearchFilter::FilesOnly);
         while (variants.next(entry))
             Liste->Add(Library::variantText(entry.name));
     }

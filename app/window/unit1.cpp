@@ -127,6 +127,7 @@ TForm1::TForm1(std::unique_ptr<Audio::AudioOutput> output, QWidget *owner)
     Liste->Clear();
 
     scanWorkingDirectory(*Repertoires);
+    useDiskWorker();
 
     setWindowState(Qt::WindowMaximized);
     Musique.clear();

@@ -15,6 +15,10 @@
 #include <optional>
 
 class ListMenu;
+namespace FsWorker {
+class Asker;
+struct Answer;
+} // namespace FsWorker
 class QPushButton;
 class QTimer;
 class TRepertoires;
@@ -170,6 +174,9 @@ public:
     // The folder tree and the music list, for the parts that list into them or read their rows.
     TRepertoires *folderTree() const;
     TFichiers *musicList() const;
+    // What reads the folders the tree and the lists show, off the window's thread (for tests:
+    // its give-up time).
+    FsWorker::Asker *disk() const { return m_disk; }
 
     // Lists the variants again and chooses variant, when its music is still the chosen one.
     void showNewVariant(const QByteArray &folder, const QByteArray &music,
@@ -218,6 +225,8 @@ protected:
 
 private:
     void buildControls(std::unique_ptr<Audio::AudioOutput> output);
+    // The tree's reads go through m_disk from now on; its failures are told on the window's line.
+    void useDiskWorker();
     void bindEvents();
     void layOutIfResized();
     void listVariants();
@@ -225,6 +234,12 @@ private:
     // music comes from it (startCounted). Whether a play began.
     bool startPlaying(const LeadIn &leadIn = {});
     bool startPlaying(const Audio::PlayOptions &options, const LeadIn &leadIn = {});
+    // A click's start: the WAV and its cue file read off the window's thread, the play started
+    // once they are (at once on a disk that answers at once).
+    void startWhenRead();
+    // The start with what it reads read already.
+    bool startRead(const QByteArray &base, const Audio::PlayOptions &options, const LeadIn &leadIn,
+                   const FsWorker::Answer &read);
     void stopPlaying();
     // The tick found the play lost by the audio output (audio/playloss.h).
     void endLostPlay();
@@ -241,6 +256,7 @@ private:
     void idlePointerStep();
     void clockStep();
 
+    FsWorker::Asker *m_disk = nullptr;
     int m_startMs = -1; // the start point in ms set by setStartPoint, -1 when in pixels
     Audio::PlayOptions m_play; // what the play under way was started with (start(options))
     // The frames of the stream under way before its music (a count-in's); 0 without one.

@@ -3,10 +3,10 @@
 #include "unit1.h"
 
 #include <audio/mediaplayer.h>
-#include <audio/wavlength.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
 #include <cues/cuecursor.h>
+#include <fsworker/asker.h>
 #include <library/naming.h>
 #include <toolkit/edit.h>
 #include <toolkit/label.h>
@@ -78,6 +78,9 @@ void TForm1::setRepeat(int fromMs, int toMs, int times)
 
 void TForm1::stop()
 {
+    // A start still reading its file is ended too.
+    if (!m_disk->pendingAction().play.isEmpty())
+        m_disk->cancel();
     Q_EMIT StopAsked();
     if (Joue)
         stopPlaying();
@@ -94,6 +97,11 @@ void TForm1::choose(const QByteArray &folder, const QByteArray &music, const QBy
     // The tree's selection puts the folder into its field and lists its musics, as a press does.
     m_choosing = true;
     auto done = qScopeGuard([this] { m_choosing = false; });
+    // A command reads what it needs at once, as it always did; an action pending from before
+    // must not undo it when its answer comes.
+    m_disk->cancel();
+    const FsWorker::Snapshot none;
+    const FsWorker::Applying atOnce(none);
     TRepertoires &tree = *Repertoires;
     if (Toolkit::TTreeNode *node = folderNode(tree, folder)) {
         // Scrolling opens the folders above it, and an opened folder is selected: the folder
@@ -122,8 +130,13 @@ void TForm1::seekTo(int ms)
 {
     const bool open = MediaPlayer->Mode() != Audio::MediaMode::NotOpen;
     int length = open ? MediaPlayer->Length() : -1;
-    if (!open && !Musique.isEmpty())
-        length = Audio::lengthOfWav(Library::wavFileName(Repertoire, Musique, Vitesse));
+    if (!open && !Musique.isEmpty()) {
+        // Read once for as long as the file stays the same.
+        FsWorker::Action header;
+        header.wav = Library::wavFileName(Repertoire, Musique, Vitesse);
+        const FsWorker::Answer read = m_disk->askNow(header);
+        length = read.header ? read.header->lengthMs : -1;
+    }
     if (length < 0)
         return;
     setStartPoint(std::min(ms, length), length);

@@ -7,6 +7,8 @@
 #include <browser/fichiers.h>
 #include <cues/cuecursor.h>
 #include <cues/timereadout.h>
+#include <fsworker/asker.h>
+#include <fsworker/failure.h>
 #include <library/naming.h>
 #include <toolkit/guard.h>
 #include <toolkit/label.h>
@@ -61,7 +63,24 @@ void TForm1::FormClick(QObject *)
     if (Joue)
         stopPlaying();
     else
-        startPlaying();
+        startWhenRead();
+}
+
+void TForm1::startWhenRead()
+{
+    Audio::PlayOptions options;
+    Q_EMIT PlayOptionsAsked(options);
+    if (Musique.isEmpty())
+        return;
+    const QByteArray base = Library::fileBase(Repertoire, Musique, Vitesse);
+    m_disk->ask(FsWorker::Action::forPlay(base + ".wav", base + ".txt"),
+                [this, base, options](const FsWorker::Answer &read) {
+                    // Another choice or another start since: this one is over.
+                    if (Joue || Musique.isEmpty()
+                        || Library::fileBase(Repertoire, Musique, Vitesse) != base)
+                        return;
+                    startRead(base, options, {}, read);
+                });
 }
 
 void TForm1::RemoteClick(QObject *sender)
@@ -89,9 +108,23 @@ bool TForm1::startPlaying(const Audio::PlayOptions &options, const LeadIn &leadI
     if (Musique.isEmpty())
         return false;
     const QByteArray base = Library::fileBase(Repertoire, Musique, Vitesse);
+    return startRead(base, options, leadIn,
+                     m_disk->askNow(FsWorker::Action::forPlay(base + ".wav", base + ".txt")));
+}
+
+bool TForm1::startRead(const QByteArray &base, const Audio::PlayOptions &options,
+                       const LeadIn &leadIn, const FsWorker::Answer &read)
+{
     MediaPlayer->setFileName(base + ".wav");
-    Charge_textes(base + ".txt");
-    MediaPlayer->Open();
+    Charge_textes_lus(read.cueText);
+    if (read.opened)
+        MediaPlayer->Open(std::move(read.opened->decoder), read.opened->failure);
+    else
+        MediaPlayer->Open(nullptr, FsWorker::failureText(read.failedFolder, read.error));
+    // The player has the file opened ahead: the next start finds another.
+    FsWorker::Action prepare;
+    prepare.prepare = base + ".wav";
+    m_disk->prefetch(prepare);
     m_play = options;
     if (m_play.startMs < 0)
         m_play.startMs = startPosition();

@@ -5,6 +5,7 @@
 #include <spoken/spokenvariant.h>
 
 #include <audio/mediaplayer.h>
+#include <fsworker/asker.h>
 #include <library/naming.h>
 #include <library/variants.h>
 #include <toolkit/edit.h>
@@ -54,6 +55,12 @@ void TForm1::chooseListedVariant()
     else
         Vitesse = ListBoxVitesse->Items(selected);
     Affiche_titre("*");
+    if (!Musique.isEmpty()) {
+        // Its header read now, off the window's thread: the start finds it open.
+        FsWorker::Action prepare;
+        prepare.prepare = Library::wavFileName(Repertoire, Musique, Vitesse);
+        m_disk->prefetch(prepare);
+    }
     Debut = 0;
     m_startMs = -1;
     ButtonDebut->setText(QStringLiteral("Début"));

@@ -4,7 +4,7 @@
 // real 100 ms timer and its real audio output on the server's default sink; the reference is
 // the media player alone, on the same sink, the same file, in the same run.
 //
-//   bench_app [ticks|click|remote|plan|editor|phone]...   (default: all six)
+//   bench_app [ticks|click|remote|plan|editor|phone|share]...   (default: all seven)
 //   VELMARO_BENCH_SECONDS sets each span of ticks (default 10 s)
 #include "audio/mediaplayer.h"
 #include "audio/shutdown.h"
@@ -17,6 +17,7 @@
 #include "phone_remote.h"
 #include "plan_bench.h"
 #include "remote_click.h"
+#include "shared_folder.h"
 
 #include "fixture.h"
 #include "measure.h"
@@ -318,7 +319,7 @@ int main(int argc, char **argv)
 
     QStringList what = app.arguments().mid(1);
     if (what.isEmpty())
-        what = {"ticks", "click", "remote", "plan", "editor", "phone"};
+        what = {"ticks", "click", "remote", "plan", "editor", "phone", "share"};
     for (const QString &w : what) {
         if (w == "ticks")
             benchTicks(seconds);
@@ -332,6 +333,8 @@ int main(int argc, char **argv)
             benchEditor(seconds);
         else if (w == "phone")
             benchPhoneRemote(seconds);
+        else if (w == "share")
+            benchSharedFolder();
         std::fflush(stdout);
     }
     Audio::shutdownAudio();

@@ -61,7 +61,7 @@ StallFs::~StallFs()
     }
 }
 
-void StallFs::tell(const QByteArray &command)
+QByteArray StallFs::tell(const QByteArray &command)
 {
     m_process.write(command + '\n');
     m_process.waitForBytesWritten(5000);
@@ -71,7 +71,7 @@ void StallFs::tell(const QByteArray &command)
     while (!m_process.canReadLine() && waited.elapsed() < 5000
            && m_process.state() == QProcess::Running)
         m_process.waitForReadyRead(100);
-    m_process.readLine();
+    return m_process.readLine().trimmed();
 }
 
 void StallFs::delay(int ms)
@@ -87,6 +87,21 @@ void StallFs::stall()
 void StallFs::release()
 {
     tell("go");
+}
+
+void StallFs::giveTypes(bool on)
+{
+    tell(on ? "types 1" : "types 0");
+}
+
+long StallFs::calls()
+{
+    return tell("calls").toLong();
+}
+
+QByteArray StallFs::callKinds()
+{
+    return tell("kinds");
 }
 
 void StallFs::fail(int error)

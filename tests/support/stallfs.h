@@ -24,10 +24,16 @@ public:
     void delay(int ms);
     void stall(); // every call from now on waits until release()
     void release();
-    void fail(int error); // every read fails with this errno; 0: reads work again
+    void fail(int error); // every read (file or folder) fails with this errno; 0: they work again
+    void giveTypes(bool on); // whether listings give the entries' types (off: DT_UNKNOWN)
+    // The calls that reached the file system since it was mounted (each delayed or stalled).
+    long calls();
+    // The same by kind, as "getattr N readdir N open N read N".
+    QByteArray callKinds();
 
 private:
-    void tell(const QByteArray &command);
+    // Its answer line.
+    QByteArray tell(const QByteArray &command);
 
     QProcess m_process;
     QByteArray m_mountPoint;

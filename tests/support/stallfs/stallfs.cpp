@@ -4,7 +4,10 @@
 //   delay MS    every call waits MS milliseconds first (0: none)
 //   stall       every call waits until "go" (a share that stops answering)
 //   go          the calls waiting go on, and the next ones no longer wait
-//   fail ERRNO  every read of a file fails with that errno (0: reads work again)
+//   fail ERRNO  every read of a file or a folder fails with that errno (0: reads work again)
+//   types 0|1   listings give no entry types (0: DT_UNKNOWN, as some shares do) or give them (1)
+//   calls       answers the number of calls made so far instead of "ok"
+//   kinds       answers them by kind: "getattr N readdir N open N read N"
 // Each file is opened in direct I/O, so that every read of the program reaches this process
 // (no page cache in between) as it would reach a network share. It answers "ok" on its standard
 // output once a command has taken effect. It runs in the foreground until unmounted or killed.
@@ -39,6 +42,9 @@ bool stalled = false;
 std::atomic<int> delayMs{0};
 std::atomic<int> failWith{0};
 std::atomic<long> calls{0};
+std::atomic<bool> types{true};
+enum Op { Getattr, Readdir, Open, Read, Ops };
+std::atomic<long> byOp[Ops];
 
 std::string real(const char *path)
 {
@@ -46,9 +52,10 @@ std::string real(const char *path)
 }
 
 // Every call goes through here first.
-void gate()
+void gate(Op op)
 {
     ++calls;
+    ++byOp[op];
     if (const int ms = delayMs.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     std::unique_lock locked(lock);
@@ -57,21 +64,23 @@ void gate()
 
 int doGetattr(const char *path, struct stat *st, fuse_file_info *)
 {
-    gate();
+    gate(Getattr);
     return ::lstat(real(path).c_str(), st) == 0 ? 0 : -errno;
 }
 
 int doReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_info *,
               fuse_readdir_flags)
 {
-    gate();
+    gate(Readdir);
+    if (const int error = failWith.load())
+        return -error;
     DIR *dir = ::opendir(real(path).c_str());
     if (!dir)
         return -errno;
     while (dirent *entry = ::readdir(dir)) {
         struct stat st = {};
         st.st_ino = entry->d_ino;
-        st.st_mode = mode_t(entry->d_type) << 12;
+        st.st_mode = types ? mode_t(entry->d_type) << 12 : 0;
         if (fill(buf, entry->d_name, &st, 0, fuse_fill_dir_flags(0)))
             break;
     }
@@ -81,7 +90,7 @@ int doReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_fil
 
 int doOpen(const char *path, fuse_file_info *fi)
 {
-    gate();
+    gate(Open);
     if ((fi->flags & O_ACCMODE) != O_RDONLY)
         return -EROFS;
     const int fd = ::open(real(path).c_str(), fi->flags);
@@ -94,7 +103,7 @@ int doOpen(const char *path, fuse_file_info *fi)
 
 int doRead(const char *, char *buf, size_t size, off_t offset, fuse_file_info *fi)
 {
-    gate();
+    gate(Read);
     if (const int error = failWith.load())
         return -error;
     const ssize_t n = ::pread(int(fi->fh), buf, size, offset);
@@ -123,10 +132,17 @@ void control()
             delayMs = value;
         } else if (word == "fail") {
             failWith = value;
+        } else if (word == "types") {
+            types = value != 0;
         } else if (word == "stall" || word == "go") {
             std::lock_guard locked(lock);
             stalled = word == "stall";
             released.notify_all();
+        } else if (word == "kinds") {
+            std::printf("getattr %ld readdir %ld open %ld read %ld\n", byOp[Getattr].load(),
+                        byOp[Readdir].load(), byOp[Open].load(), byOp[Read].load());
+            std::fflush(stdout);
+            continue;
         } else if (word == "calls") {
             std::printf("%ld\n", calls.load());
             std::fflush(stdout);
