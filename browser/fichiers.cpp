@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fichiers.h"
 
+#include "fsworker/asker.h"
 #include "fsworker/snapshot.h"
 #include "library/liste.h"
 #include "library/naming.h"
@@ -10,7 +11,6 @@
 
 #include <QScopeGuard>
 
-#include <optional>
 #include <utility>
 
 using FsWorker::FolderSearch;
@@ -42,9 +42,6 @@ void TFichiers::Affiche(QByteArray path)
         SearchEntry entry;
         while (search.next(entry))
             m_found.append(Library::musicNameIn(entry.name));
-        m_inHand.listings.clear();
-        if (const FsWorker::Listing *listing = search.listing())
-            m_inHand.listings.insert(listing->folder, *listing);
         Toolkit::TStringList listed;
         listed.AddAll(m_found);
         std::swap(*Liste, listed);
@@ -58,8 +55,16 @@ void TFichiers::TFichierClick(QObject *)
     if (!Edit_nom)
         return;
     const QByteArray name = Items(ItemIndex());
-    std::optional<FsWorker::Applying> inHand;
-    if (!FsWorker::Applying::now())
-        inHand.emplace(m_inHand);
+    if (Disque && !FsWorker::Applying::now()) {
+        // The music's variants are searched on the disk as it is now, in one read of its folder
+        // that serves both searches (the music itself, then its variants).
+        FsWorker::Action listing = FsWorker::Action::listing(Repertoire_affiche);
+        listing.needs = FsWorker::NeedWavs;
+        Disque->ask(listing, [this, name](const FsWorker::Answer &answer) {
+            FsWorker::Applying applying(answer.snapshot);
+            Edit_nom->setText(name);
+        });
+        return;
+    }
     Edit_nom->setText(name);
 }

@@ -20,6 +20,7 @@ PlaybackAnnouncements::PlaybackAnnouncements(TForm1 &form, const CaptionControll
 {
     m_announcer->setObjectName(QStringLiteral("Annonce"));
     connect(&form, &TForm1::Changed, this, &PlaybackAnnouncements::windowChanged);
+    connect(&form, &TForm1::FolderFailed, this, &PlaybackAnnouncements::say);
     connect(&form, &TForm1::CaptionShown, this,
             [this] { say(m_form.Label_Nom_de_la_musique->Caption()); });
     // After the window's own handler, which has put the readout on the button.

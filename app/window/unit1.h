@@ -211,6 +211,9 @@ Q_SIGNALS:
     void CaptionShown();
     // The live tempo changed (setTempo).
     void TempoChanged();
+    // A folder could not be read (a share that does not answer, a lost connection): the
+    // window's line says so in these words.
+    void FolderFailed(const QString &message);
     // The window is about to close (and the program to end): a part with something of the
     // user's still unsaved may ask and set allow to false, and the window stays open. With
     // nothing to veto, closing is as it always was.

@@ -2,6 +2,7 @@
 // The folders the tree and the lists show, read off the window's thread.
 #include "unit1.h"
 
+#include <browser/fichiers.h>
 #include <browser/repertoires.h>
 #include <fsworker/asker.h>
 #include <toolkit/label.h>
@@ -12,6 +13,7 @@ void TForm1::useDiskWorker()
 {
     m_disk = new FsWorker::Asker(this);
     Unit1::Repertoires->Disque = m_disk;
+    Unit1::Fichiers->Disque = m_disk;
     connect(m_disk, &FsWorker::Asker::busy, this, [](bool on) {
         if (on)
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -22,5 +24,6 @@ void TForm1::useDiskWorker()
     connect(m_disk, &FsWorker::Asker::failed, this, [this](const QString &message) {
         Label_Joue->setCaption(message);
         Label_Joue->show();
+        Q_EMIT FolderFailed(message);
     });
 }

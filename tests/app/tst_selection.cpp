@@ -10,6 +10,7 @@
 #include "formfixture.h"
 #include "listrows.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -101,6 +102,33 @@ private Q_SLOTS:
         QCOMPARE(m_window.form->ButtonDebut->text(), QStringLiteral("Début"));
         QVERIFY(m_window.form->ButtonDefaut->isEnabled());
         QVERIFY(!m_window.form->Publicite->isVisible());
+    }
+
+    // The variants are those on the disk when the music is picked, not when its folder was
+    // listed: a variant copied in or taken away meanwhile shows as it is.
+    void variantsAsOnDiskNow_data()
+    {
+        QTest::addColumn<QByteArray>("added");
+        QTest::addColumn<QByteArray>("removed");
+        QTest::addColumn<QByteArrayList>("variants");
+        QTest::newRow("one copied in") << QByteArray("Valses/Mazurka_lente.wav") << QByteArray()
+                                       << QByteArrayList{"", "lente"};
+        QTest::newRow("one taken away")
+            << QByteArray() << QByteArray("Valses/Mazurka.wav") << QByteArrayList{};
+    }
+    void variantsAsOnDiskNow()
+    {
+        QFETCH(QByteArray, added);
+        QFETCH(QByteArray, removed);
+        QFETCH(QByteArrayList, variants);
+        chooseFolder("Valses");
+        if (!added.isEmpty())
+            m_window.tree->add(added);
+        if (!removed.isEmpty())
+            QVERIFY(QFile::remove(QFile::decodeName(removed)));
+        chooseMusic("Mazurka");
+        QCOMPARE(Musique, QByteArray("Mazurka"));
+        QCOMPARE(rows(*m_window.form->ListBoxVitesse), variants);
     }
 
     // Every mouse button re-applies the variant under the pointer and resets the start point.

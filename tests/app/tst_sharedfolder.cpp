@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -207,8 +208,8 @@ void TestSharedFolder::actionsNeverBlock_data()
     // 2 entries of each of them.
     QTest::newRow("expanding a folder of 20 sub-folders, no entry types")
         << QByteArray("expand") << 21 * 4L + (20 + 20 * 2) * 3 << false;
-    // The variants come from the listing the music list was made of.
-    QTest::newRow("choosing a piece with 3 variants") << QByteArray("piece") << 0L << true;
+    // Valses read once, for the music and for its variants.
+    QTest::newRow("choosing a piece with 3 variants") << QByteArray("piece") << 4L << true;
     // The WAV was opened when it was chosen: only looked at (Valses and its name looked up), and
     // the cue file looked up, opened and read to its end (two reads).
     QTest::newRow("F5 until the sound plays")
@@ -273,7 +274,6 @@ void TestSharedFolder::actionsNeverBlock()
         clickNode(root("Tangos"));
         done = [&] { return idle() && form.Edit_repertoire->Text() == "Tangos/"; };
     }
-    const bool atOnce = done();
     // Looked at every millisecond, the loop turning meanwhile.
     while (!done() && took.elapsed() < 10000)
         QTest::qWait(1);
@@ -288,13 +288,9 @@ void TestSharedFolder::actionsNeverBlock()
           calls, ms, longestGap, typedAt);
 
     QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
-    if (fewestCalls == 0) {
-        QVERIFY(atOnce);
-    } else {
-        QVERIFY2(ms <= 2 * fewestCalls * DelayMs, qPrintable(QString::number(ms)));
-        // Counted until done: with what started meanwhile (the music read ahead of the sound).
-        QVERIFY2(calls <= 2 * fewestCalls, qPrintable(QString::number(calls)));
-    }
+    QVERIFY2(ms <= 2 * fewestCalls * DelayMs, qPrintable(QString::number(ms)));
+    // Counted until done: with what started meanwhile (the music read ahead of the sound).
+    QVERIFY2(calls <= 2 * fewestCalls, qPrintable(QString::number(calls)));
     if (ms > DelayMs + 100) {
         // The key was typed while the action went on, and answered at once.
         QVERIFY(typedAt >= 0 && typedAt < ms);
@@ -333,6 +329,7 @@ void TestSharedFolder::stalledFolderTold()
     form.disk()->setGiveUpMs(500);
     const QByteArrayList before = rows(*Unit1::Fichiers);
     m_fs->stall();
+    QSignalSpy told(&form, &TForm1::FolderFailed); // what the screen reader is given
     LoopProbe probe;
     clickNode(root("Tangos"));
     QVERIFY(!idle());
@@ -344,6 +341,8 @@ void TestSharedFolder::stalledFolderTold()
     QTRY_COMPARE(form.Label_Joue->Caption(),
                  "Le dossier partagé « Tangos » ne répond pas (délai dépassé).");
     QVERIFY(form.Label_Joue->isVisible());
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0][0].toString(), form.Label_Joue->Caption());
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY2(probe.longest() <= 100, qPrintable(QString::number(probe.longest())));
     QCOMPARE(rows(*Unit1::Fichiers), before);
