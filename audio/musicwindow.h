@@ -85,6 +85,8 @@ public:
     // A new repeat from the render's frontier on (every feed frame before it has been read).
     // False when the last change is still being taken: ask again later.
     bool changeRepeat(const Repeat &repeat, int64_t frontier);
+    // A repeat change is posted and the reader has not taken it yet.
+    bool changing() const { return pending(); }
     // The music frame that a feed frame is, and the next feed frame where that jumps (a wrap),
     // or INT64_MAX.
     int64_t musicOf(int64_t feed) const;

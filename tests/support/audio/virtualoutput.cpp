@@ -20,7 +20,7 @@ bool VirtualAudioOutput::prepare(const StreamFormat &format, QString *why)
     return true;
 }
 
-bool VirtualAudioOutput::start(SampleSource source)
+bool VirtualAudioOutput::start(SampleSource source, SourceRewind)
 {
     stop();
     if (!m_prepared || !m_available) {
