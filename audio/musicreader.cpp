@@ -3,6 +3,7 @@
 
 #include "wavdecoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,9 +14,11 @@ namespace Audio {
 
 namespace {
 
-// While a play runs and the window is full, how often the reader looks for room: the window
-// holds seconds, so this only has to be well under that.
-constexpr auto Round = std::chrono::milliseconds(100);
+// While a play runs and the window is full, how often the reader looks for room: a quarter of
+// what the window reads ahead (seconds), so that it is never near empty, within these bounds.
+// Each wake-up costs; a second apart, the reader wakes no more often than the audio server.
+constexpr int64_t LeastRoundMs = 100;
+constexpr int64_t MostRoundMs = 1000;
 // How long the owner waits for the thread to end before letting it go (a read blocked on a
 // stalled share).
 constexpr auto Parting = std::chrono::milliseconds(200);
@@ -42,6 +45,13 @@ struct MusicReader::State
     bool quit = false;
     bool over = false; // the thread has ended
 
+    std::chrono::milliseconds round() const
+    {
+        const int rate = std::max(window->rate(), 1);
+        return std::chrono::milliseconds(
+            std::clamp(window->ahead() * 1000 / 4 / rate, LeastRoundMs, MostRoundMs));
+    }
+
     void run()
     {
         bool idle = false;
@@ -53,7 +63,7 @@ struct MusicReader::State
                 if (!running)
                     changed.wait(locked, [&] { return wanted() || running; });
                 else if (idle)
-                    changed.wait_for(locked, Round, wanted);
+                    changed.wait_for(locked, round(), wanted);
                 if (quit)
                     break;
                 begin.swap(next);

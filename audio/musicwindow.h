@@ -59,6 +59,7 @@ public:
     void allocate(const StreamFormat &format, int64_t history, int64_t ahead);
     int64_t history() const { return m_history; }
     int64_t ahead() const { return m_capacity - m_history; }
+    int rate() const { return m_format.rate; }
     size_t bytes() const { return size_t(m_capacity) * size_t(m_frameBytes); }
 
     // The reader's side (one thread).

@@ -10,6 +10,7 @@
 #include "audio/sinkoutput.h"
 
 #include "fixture.h"
+#include "monitorrecorder.h"
 #include "pulseserver.h"
 #include "wavfile.h"
 
@@ -44,63 +45,6 @@ bool run(const QString &program, const QStringList &args, QByteArray *out = null
         *out = p.readAllStandardOutput().trimmed();
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
-
-// What the sink's monitor hears, as 16-bit stereo at 48 kHz.
-class Recorder
-{
-public:
-    // env: that of the server to record from.
-    explicit Recorder(const QByteArray &sink,
-                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-    {
-        m_process.setProcessEnvironment(env);
-        m_process.start("parec",
-                        {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=48000",
-                         "--channels=2", "--latency-msec=5"});
-    }
-    ~Recorder()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool waitForSound()
-    {
-        if (!m_process.waitForStarted(3000))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (m_process.bytesAvailable() < 4800 && clock.elapsed() < 5000)
-            m_process.waitForReadyRead(100);
-        m_process.readAll();
-        return clock.elapsed() < 5000;
-    }
-    // The frame indices heard (see frameIndexOf); silence reads 0.
-    QList<int64_t> take()
-    {
-        m_data += m_process.readAll();
-        QList<int64_t> indices;
-        const auto *s = reinterpret_cast<const int16_t *>(m_data.constData());
-        for (qsizetype i = 0; i + 1 < m_data.size() / 2; i += 2)
-            indices << frameIndexOf(s[i], s[i + 1]);
-        m_data.clear();
-        return indices;
-    }
-    // The left channel's samples heard.
-    QList<int16_t> takeLeft()
-    {
-        m_data += m_process.readAll();
-        QList<int16_t> left;
-        const auto *s = reinterpret_cast<const int16_t *>(m_data.constData());
-        for (qsizetype i = 0; i + 1 < m_data.size() / 2; i += 2)
-            left << s[i];
-        m_data.clear();
-        return left;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_data;
-};
 
 // The runs of consecutive frame indices in a recording, each as its first and last index.
 QList<QPair<int64_t, int64_t>> runsOf(const QList<int64_t> &indices)
@@ -260,7 +204,7 @@ private:
     bool m_server = false;
     QByteArray m_sink;
     QByteArray m_module;
-    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<MonitorRecorder> m_recorder;
     QTemporaryDir m_ownServerFolder;
     std::unique_ptr<PulseServer> m_ownServer;
 };
@@ -313,7 +257,7 @@ void TestSinkOutput::initTestCase()
     }
     // Records for the whole run: a fresh null sink's monitor takes about 2 s to deliver its
     // first sound, and a listener at 5 ms also keeps the sink from running ahead of real time.
-    m_recorder = std::make_unique<Recorder>(m_sink);
+    m_recorder = std::make_unique<MonitorRecorder>(m_sink);
     QVERIFY(m_recorder->waitForSound());
 }
 
@@ -597,7 +541,7 @@ void TestSinkOutput::serverRestartedDuringPlay()
 
     server = std::make_unique<PulseServer>(folder);
     QVERIFY2(server->isRunning(), qPrintable(server->error()));
-    Recorder recorder("velnull", server->clientEnvironment());
+    MonitorRecorder recorder("velnull", server->clientEnvironment());
     QVERIFY(recorder.waitForSound());
     recorder.take();
     QCOMPARE(player.ask("close"), QByteArray("DONE"));
