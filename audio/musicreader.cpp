@@ -4,6 +4,7 @@
 #include "wavdecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -44,6 +45,9 @@ struct MusicReader::State
     bool running = false;
     bool quit = false;
     bool over = false; // the thread has ended
+    // Set by wake() without the lock (the audio thread never waits for it): the reader looks at
+    // the window at once.
+    std::atomic<bool> nudged{false};
 
     std::chrono::milliseconds round() const
     {
@@ -59,13 +63,16 @@ struct MusicReader::State
             std::optional<Begin> begin;
             {
                 std::unique_lock locked(lock);
-                const auto wanted = [this] { return quit || next.has_value(); };
+                const auto wanted = [this] {
+                    return quit || next.has_value() || nudged.load(std::memory_order_acquire);
+                };
                 if (!running)
                     changed.wait(locked, [&] { return wanted() || running; });
                 else if (idle)
                     changed.wait_for(locked, round(), wanted);
                 if (quit)
                     break;
+                nudged.store(false, std::memory_order_relaxed);
                 begin.swap(next);
             }
             if (begin) {
@@ -117,6 +124,9 @@ void MusicReader::halt()
 
 void MusicReader::wake()
 {
+    // A wake-up that comes just as the reader goes to sleep may be missed: the render asks again
+    // while it waits for the music, so a later one is not.
+    m_state->nudged.store(true, std::memory_order_release);
     m_state->changed.notify_all();
 }
 

@@ -316,6 +316,7 @@ int64_t PlayRender::render(char *data, int64_t maxBytes)
             }
             if (m_asks < MostAsks) {
                 ++m_asks;
+                m_reader->wake();
                 return done > 0 ? done * m_frameBytes : AskAgain;
             }
             got = waitOrFill(out, n);
