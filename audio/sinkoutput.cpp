@@ -279,6 +279,10 @@ bool SinkAudioOutput::start(SampleSource source, SourceRewind rewind)
     }
     m_source = std::move(source);
     m_rewind = std::move(rewind);
+    // Made here, armed from the loop's callbacks, which allocate nothing of their own.
+    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
+    m_redoEvent = api->time_new(api, nullptr, &SinkAudioOutput::onRedoTime, this);
+    m_topUpEvent = api->time_new(api, nullptr, &SinkAudioOutput::onTopUpTime, this);
     pa_stream_set_state_callback(m_stream, &SinkAudioOutput::onStreamState, this);
     pa_stream_set_write_callback(m_stream, &SinkAudioOutput::onWrite, this);
     pa_stream_set_latency_update_callback(m_stream, &SinkAudioOutput::onTiming, this);
@@ -352,6 +356,7 @@ void SinkAudioOutput::endStream()
             api->time_free(*event);
         *event = nullptr;
     }
+    m_redoArmed = m_topUpArmed = false;
     if (m_timing) {
         pa_operation_cancel(m_timing);
         pa_operation_unref(m_timing);
@@ -468,12 +473,12 @@ void SinkAudioOutput::keep(const char *data, size_t bytes)
 
 void SinkAudioOutput::armTopUp(int ms)
 {
-    if (m_topUpEvent)
+    if (m_topUpArmed || !m_topUpEvent)
         return; // one is coming
     timeval when{};
     pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(std::max(ms, 0)) * PA_USEC_PER_MSEC);
-    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
-    m_topUpEvent = api->time_new(api, &when, &SinkAudioOutput::onTopUpTime, this);
+    pa_threaded_mainloop_get_api(m_loop)->time_restart(m_topUpEvent, &when);
+    m_topUpArmed = true;
 }
 
 size_t SinkAudioOutput::piece(int ms) const
@@ -499,14 +504,14 @@ void SinkAudioOutput::topUp()
 void SinkAudioOutput::renderAgain()
 {
     Locked locked(m_loop);
-    if (!m_stream || !m_rewind || m_exhausted || m_failed || m_redoEvent)
+    if (!m_stream || !m_rewind || m_exhausted || m_failed || m_redoArmed || !m_redoEvent)
         return;
     const pa_usec_t now = nowUSecs();
     const pa_usec_t at = std::max(now, m_lastRedo + pa_usec_t(RedoGapMs) * PA_USEC_PER_MSEC);
     timeval when{};
     pa_timeval_store(&when, at);
-    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
-    m_redoEvent = api->time_new(api, &when, &SinkAudioOutput::onRedoTime, this);
+    pa_threaded_mainloop_get_api(m_loop)->time_restart(m_redoEvent, &when);
+    m_redoArmed = true;
 }
 
 // First where the server reads now, fresh from it.
@@ -582,21 +587,17 @@ void SinkAudioOutput::onWrite(pa_stream *, size_t bytes, void *self)
     static_cast<SinkAudioOutput *>(self)->fill(bytes);
 }
 
-void SinkAudioOutput::onRedoTime(pa_mainloop_api *api, pa_time_event *event, const timeval *,
-                                 void *self)
+void SinkAudioOutput::onRedoTime(pa_mainloop_api *, pa_time_event *, const timeval *, void *self)
 {
     auto *output = static_cast<SinkAudioOutput *>(self);
-    api->time_free(event);
-    output->m_redoEvent = nullptr;
+    output->m_redoArmed = false;
     output->redo();
 }
 
-void SinkAudioOutput::onTopUpTime(pa_mainloop_api *api, pa_time_event *event, const timeval *,
-                                  void *self)
+void SinkAudioOutput::onTopUpTime(pa_mainloop_api *, pa_time_event *, const timeval *, void *self)
 {
     auto *output = static_cast<SinkAudioOutput *>(self);
-    api->time_free(event);
-    output->m_topUpEvent = nullptr;
+    output->m_topUpArmed = false;
     output->topUp();
 }
 

@@ -108,6 +108,7 @@ private:
     std::atomic<bool> m_redoAsked{false};
     pa_time_event *m_redoEvent = nullptr;
     pa_time_event *m_topUpEvent = nullptr;
+    bool m_redoArmed = false, m_topUpArmed = false;
     pa_operation *m_timing = nullptr;
     pa_usec_t m_lastRedo = 0;
     bool m_refilling = false; // a piece at a time, after a start or a rewrite
