@@ -24,8 +24,8 @@ namespace Audio {
 namespace {
 
 // A second held, device included, topped up half a second at a time: few wake-ups (a tenth of a
-// second topped up 25 ms at a time cost six times the CPU). A change is written over what the
-// server holds (renderAgain), so it is heard at once all the same; a Stop or a seek ends the
+// second topped up 25 ms at a time cost about five times the CPU). A change is written over what
+// the server holds (renderAgain), so it is heard at once all the same; a Stop or a seek ends the
 // stream, so none of it is heard after them.
 constexpr int BufferMs = 1000;
 constexpr int TopUpMs = 500;
