@@ -11,8 +11,15 @@
 namespace Audio {
 
 // Where a stream's samples come from: fills data with up to maxBytes (whole frames) and returns
-// how many bytes it gave; 0 means there is nothing more to play.
+// how many bytes it gave; 0 means there is nothing more to play, a negative value that it has
+// nothing yet (its music is being read again): ask again in a moment. Fewer bytes than asked
+// are not an end either: the rest comes when asked again.
 using SampleSource = std::function<qint64(char *data, qint64 maxBytes)>;
+// Makes the source give stream frame `frame` next, a frame it gave before (the output will play
+// it again from there); false when it cannot go back that far, and nothing changed.
+using SourceRewind = std::function<bool(qint64 frame)>;
+// How far back, in seconds of the stream, an output may ask its source to go.
+constexpr int RewindSeconds = 2;
 
 // The device that TMediaPlayer plays through. The program always uses SinkAudioOutput; tests can
 // hand the player a VirtualAudioOutput, whose clock they move themselves.
@@ -30,7 +37,13 @@ public:
     // False, with a message for the user in *why, when there is no device or it refuses the format.
     virtual bool prepare(const StreamFormat &format, QString *why) = 0;
     // Starts a new stream; its clock starts at 0. False when the device cannot start (errorText()).
-    virtual bool start(SampleSource source) = 0;
+    // rewind, when given, lets renderAgain() take back what the device holds.
+    virtual bool start(SampleSource source, SourceRewind rewind = {}) = 0;
+    // What the source gives has changed from the frame it is at (a new tempo, a new repeat): an
+    // output that holds much sound ahead of what is heard takes back what it has not played yet,
+    // soon after, and asks the source for it again, so that the change is heard at once. Any
+    // thread may call it; an output that holds little does nothing.
+    virtual void renderAgain() { }
     // Ends the stream at once and drops what it still held; the clock goes back to 0.
     virtual void stop() = 0;
     // At Close: ends the stream and forgets the format; prepare() comes again before the next

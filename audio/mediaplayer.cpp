@@ -262,7 +262,8 @@ void TMediaPlayer::Play(const PlayOptions &options)
     SampleSource source = [render = m_render.get()](char *data, qint64 maxBytes) -> qint64 {
         return render->render(data, maxBytes);
     };
-    if (!m_output->start(std::move(source))) {
+    SourceRewind rewind = [render = m_render.get()](qint64 frame) { return render->rewind(frame); };
+    if (!m_output->start(std::move(source), std::move(rewind))) {
         m_reader->halt();
         record(m_output->errorText());
         return;
@@ -283,6 +284,9 @@ void TMediaPlayer::setRepeat(int fromMs, int toMs, int times)
     const int rate = m_format.rate;
     m_render->askRepeat(
         {frameAt(std::max(fromMs, 0), rate), frameAt(std::max(toMs, 0), rate), times});
+    // The render is ahead of the sound by what the output holds: heard from now, not from there.
+    if (m_playing)
+        m_output->renderAgain();
 }
 
 void TMediaPlayer::setStopTime(int stopMs, int fadeMs)
@@ -295,7 +299,8 @@ bool TMediaPlayer::setTempo(int percent)
 {
     if (!tempoInRange(percent))
         return false;
-    m_tempo.store(percent, std::memory_order_relaxed);
+    if (m_tempo.exchange(percent, std::memory_order_relaxed) != percent)
+        m_output->renderAgain();
     return true;
 }
 

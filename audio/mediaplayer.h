@@ -63,8 +63,9 @@ struct PlayOptions
 // - The position comes from the sound the device has played, never from the clock on the wall.
 //   It is always the music's own time: at any tempo, Position() is the music frame being heard
 //   (the stretcher's delay counted), and setPosition()/Play() start on a music time.
-// - The tempo (setTempo) is live: a play goes on at the new tempo within a block of the request,
-//   heard about a tenth of a second later (the device's buffer), the pitch kept. At 100 % no
+// - The tempo (setTempo) is live: the output takes back what it holds and has not played
+//   (renderAgain), so the new tempo is heard a few tens of ms after the request, the pitch kept,
+//   the seam crossfaded; the last request wins. At 100 % no
 //   stretcher is in the way: the sound is the file's, bit for bit.
 // - Position(), Length() and Mode() only read: they already tell the end of a play or the loss
 //   of the device. poll() is the step that acts on it (lets the stream go, records the error);
@@ -134,8 +135,9 @@ public:
 
     // For the play under way: [fromMs, toMs) of the music repeated `times` more times (−1:
     // until cleared) once the music reaches toMs; times 0 stops repeating after the pass under
-    // way. Asked less than about 0.2 s before toMs, it comes too late for that pass. The
-    // position goes back with the music at each wrap.
+    // way. Like a tempo it is heard from what the device has not played yet (renderAgain);
+    // asked less than about 0.1 s before toMs, it comes too late for that pass. The position
+    // goes back with the music at each wrap.
     void setRepeat(int fromMs, int toMs, int times);
 
     // The last device or reading error that was only recorded; empty when none was.

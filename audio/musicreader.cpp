@@ -3,6 +3,8 @@
 
 #include "wavdecoder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,9 +15,11 @@ namespace Audio {
 
 namespace {
 
-// While a play runs and the window is full, how often the reader looks for room: the window
-// holds seconds, so this only has to be well under that.
-constexpr auto Round = std::chrono::milliseconds(100);
+// While a play runs and the window is full, how often the reader looks for room: a quarter of
+// what the window reads ahead (seconds), so that it is never near empty, within these bounds.
+// Each wake-up costs; a second apart, the reader wakes no more often than the audio server.
+constexpr int64_t LeastRoundMs = 100;
+constexpr int64_t MostRoundMs = 1000;
 // How long the owner waits for the thread to end before letting it go (a read blocked on a
 // stalled share).
 constexpr auto Parting = std::chrono::milliseconds(200);
@@ -41,6 +45,16 @@ struct MusicReader::State
     bool running = false;
     bool quit = false;
     bool over = false; // the thread has ended
+    // Set by wake() without the lock (the audio thread never waits for it): the reader looks at
+    // the window at once.
+    std::atomic<bool> nudged{false};
+
+    std::chrono::milliseconds round() const
+    {
+        const int rate = std::max(window->rate(), 1);
+        return std::chrono::milliseconds(
+            std::clamp(window->ahead() * 1000 / 4 / rate, LeastRoundMs, MostRoundMs));
+    }
 
     void run()
     {
@@ -49,13 +63,16 @@ struct MusicReader::State
             std::optional<Begin> begin;
             {
                 std::unique_lock locked(lock);
-                const auto wanted = [this] { return quit || next.has_value(); };
+                const auto wanted = [this] {
+                    return quit || next.has_value() || nudged.load(std::memory_order_acquire);
+                };
                 if (!running)
                     changed.wait(locked, [&] { return wanted() || running; });
                 else if (idle)
-                    changed.wait_for(locked, Round, wanted);
+                    changed.wait_for(locked, round(), wanted);
                 if (quit)
                     break;
+                nudged.store(false, std::memory_order_relaxed);
                 begin.swap(next);
             }
             if (begin) {
@@ -107,6 +124,9 @@ void MusicReader::halt()
 
 void MusicReader::wake()
 {
+    // A wake-up that comes just as the reader goes to sleep may be missed: the render asks again
+    // while it waits for the music, so a later one is not.
+    m_state->nudged.store(true, std::memory_order_release);
     m_state->changed.notify_all();
 }
 

@@ -59,6 +59,7 @@ public:
     void allocate(const StreamFormat &format, int64_t history, int64_t ahead);
     int64_t history() const { return m_history; }
     int64_t ahead() const { return m_capacity - m_history; }
+    int rate() const { return m_format.rate; }
     size_t bytes() const { return size_t(m_capacity) * size_t(m_frameBytes); }
 
     // The reader's side (one thread).
@@ -85,6 +86,8 @@ public:
     // A new repeat from the render's frontier on (every feed frame before it has been read).
     // False when the last change is still being taken: ask again later.
     bool changeRepeat(const Repeat &repeat, int64_t frontier);
+    // A repeat change is posted and the reader has not taken it yet.
+    bool changing() const { return pending(); }
     // The music frame that a feed frame is, and the next feed frame where that jumps (a wrap),
     // or INT64_MAX.
     int64_t musicOf(int64_t feed) const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playrender.h"
 
+#include "audiooutput.h"
 #include "musicreader.h"
 #include "tempo.h"
 
@@ -18,6 +19,10 @@ constexpr int64_t ReadyRoom = 4 * Block;
 // How long a patient device waits for the reader, in rounds of 100 µs, before it is given
 // silence after all.
 constexpr int PatientRounds = 100000;
+// How many times in a row the render answers AskAgain (a few ms apart) when the music it needs
+// is not decoded yet, before it gives silence: the reader, just begun or just told of a repeat's
+// change, is most often that close behind, and the device holds plenty meanwhile.
+constexpr int MostAsks = 25;
 
 int16_t toInt16(double value)
 {
@@ -33,6 +38,7 @@ PlayRender::PlayRender(const StreamFormat &format, int64_t ahead)
     , m_holdFrames(format.rate / 20)
     , m_window(std::make_shared<MusicWindow>())
     , m_stretcher(format.rate, format.channels)
+    , m_rewindFrames(int64_t(RewindSeconds) * format.rate)
     , m_in(size_t(format.channels), std::vector<float>(size_t(Block)))
     , m_ready(size_t(format.channels), std::vector<float>(size_t(ReadyRoom)))
     , m_plain(size_t(Block * m_frameBytes))
@@ -41,10 +47,13 @@ PlayRender::PlayRender(const StreamFormat &format, int64_t ahead)
         m_inPointers.push_back(channel.data());
     for (auto &channel : m_ready)
         m_readyPointers.push_back(channel.data());
-    // The stretcher's start pad behind the frame reached, and a few blocks ahead of it.
+    // The stretcher's start pad behind the frame reached, and a few blocks ahead of it; and the
+    // music of what a rewind may take back, at the fastest tempo.
     m_stretcher.restart(MinTempo);
     const int64_t pad = m_stretcher.startPad() + m_stretcher.startDelay();
-    m_window->allocate(format, std::max<int64_t>(format.rate / 2, 4 * pad + 8 * Block), ahead);
+    const int64_t back = m_rewindFrames * MaxTempo / NormalTempo;
+    m_window->allocate(format, std::max<int64_t>(format.rate / 2, 4 * pad + 8 * Block) + back,
+                       ahead);
 }
 
 void PlayRender::begin(uint64_t play, int64_t start, const std::atomic<int> *tempo,
@@ -64,6 +73,10 @@ void PlayRender::begin(uint64_t play, int64_t start, const std::atomic<int> *tem
     m_musicAfter = 0;
     m_repeatNew.store(false);
     m_timeline.reset(double(start));
+    m_feedline.reset(double(start));
+    m_postedAt = INT64_MIN;
+    m_repost = false;
+    m_asks = 0;
     m_out = 0;
     m_plainAt = start;
     m_hold = 0;
@@ -83,6 +96,13 @@ void PlayRender::leadWith(std::shared_ptr<const QByteArray> leadIn, int64_t musi
     m_leadIn = std::move(leadIn);
     m_musicAfter = musicAfter;
     m_timeline.mark(0, double(m_start), 0.0);
+    m_feedline.mark(0, double(m_start), 0.0);
+}
+
+void PlayRender::mark(double music, double feed, double pace)
+{
+    m_timeline.mark(m_out, music, pace);
+    m_feedline.mark(m_out, feed, pace);
 }
 
 void PlayRender::mixLeadIn(char *out, int64_t first, int64_t frames) const
@@ -148,6 +168,21 @@ double PlayRender::musicNow() const
     return musicAt(m_stretchedAt);
 }
 
+double PlayRender::feedNow() const
+{
+    if (!m_windowReady)
+        return double(m_start);
+    switch (m_mode) {
+    case Mode::Plain:
+    case Mode::ToPlain:
+        return double(m_plainAt);
+    case Mode::Stretched:
+    case Mode::ToStretched:
+        break;
+    }
+    return m_stretchedAt;
+}
+
 // The music is late: silence, the position holding, until it has lasted too long.
 int64_t PlayRender::waitOrFill(char *out, int64_t frames)
 {
@@ -159,7 +194,7 @@ int64_t PlayRender::waitOrFill(char *out, int64_t frames)
     }
     frames = std::min(frames, limit - m_dry);
     std::memset(out, 0, size_t(frames * m_frameBytes));
-    m_timeline.mark(m_out, musicNow(), 0.0);
+    mark(musicNow(), feedNow(), 0.0);
     m_dry += frames;
     return frames;
 }
@@ -182,9 +217,17 @@ void PlayRender::steer()
         if (m_repeatNew.load(std::memory_order_acquire) && m_repeatLock.try_lock()) {
             if (m_window->changeRepeat(m_repeatAsked, frontier())) {
                 m_repeatNew.store(false, std::memory_order_relaxed);
+                m_posted = m_repeatAsked;
+                m_postedAt = frontier();
+                m_repost = false;
                 m_reader->wake();
             }
             m_repeatLock.unlock();
+        }
+        if (m_repost && m_window->changeRepeat(m_posted, frontier())) {
+            m_postedAt = frontier();
+            m_repost = false;
+            m_reader->wake();
         }
         m_window->release(frontier() - m_window->history());
     }
@@ -244,7 +287,9 @@ int64_t PlayRender::render(char *data, int64_t maxBytes)
             m_out += got;
             continue;
         }
-        if (m_windowReady) {
+        // A repeat posted again after a rewind: nothing until it is, the music after the
+        // frontier being the old repeat's.
+        if (m_windowReady && !m_repost) {
             switch (m_mode) {
             case Mode::Plain:
                 got = renderPlain(out, n);
@@ -269,24 +314,62 @@ int64_t PlayRender::render(char *data, int64_t maxBytes)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
                 continue;
             }
+            if (m_asks < MostAsks) {
+                ++m_asks;
+                m_reader->wake();
+                return done > 0 ? done * m_frameBytes : AskAgain;
+            }
             got = waitOrFill(out, n);
             if (got == 0)
                 break;
             mixLeadIn(out, m_out, got);
             done += got;
             m_out += got;
+            // Silence a block at a time: the device asks again once it has played it, so that
+            // no more is given than the wait lasts.
+            if (!m_patient)
+                break;
             continue;
         }
         if (got <= 0)
             break;
         m_heardMusic = true;
         m_dry = 0;
+        m_asks = 0;
         mixLeadIn(out, m_out, got);
         done += got;
         m_out += got;
         m_hold = std::max<int64_t>(m_hold - got, 0);
     }
     return done * m_frameBytes;
+}
+
+bool PlayRender::rewind(int64_t out)
+{
+    if (out == m_out)
+        return true;
+    // Not while the music is late: what was given then was silence, and the music still is.
+    if (out > m_out || out < m_out - m_rewindFrames || m_lost || !m_windowReady || m_dry > 0)
+        return false;
+    m_timeline.truncate(out);
+    m_feedline.truncate(out);
+    const double feed = out < m_musicAfter ? double(m_start) : m_feedline.musicAt(out);
+    m_out = out;
+    m_fadeLeft = 0;
+    m_hold = 0;
+    m_plainAt = std::llround(feed);
+    m_mode = Mode::Plain;
+    // Within the lead-in, steer() starts the music at the tempo asked; else it starts here,
+    // straight in the sound it goes on in (the output crossfades the seam).
+    const int wanted = std::clamp(m_request->load(std::memory_order_relaxed), MinTempo, MaxTempo);
+    if (out >= m_musicAfter && wanted != NormalTempo) {
+        stretchFrom(m_plainAt, wanted);
+        m_mode = Mode::Stretched;
+    }
+    // A repeat change posted from further on was the old sound's: posted again from here.
+    if (m_postedAt > frontier())
+        m_repost = true;
+    return true;
 }
 
 int64_t PlayRender::renderPlain(char *out, int64_t frames)
@@ -298,7 +381,7 @@ int64_t PlayRender::renderPlain(char *out, int64_t frames)
         std::min({frames, decoded - m_plainAt, m_window->nextJumpAfter(m_plainAt) - m_plainAt});
     if (frames <= 0)
         return ended ? 0 : Late;
-    m_timeline.mark(m_out, double(m_window->musicOf(m_plainAt)), 1.0);
+    mark(double(m_window->musicOf(m_plainAt)), double(m_plainAt), 1.0);
     m_window->copyNative(m_plainAt, frames, out);
     m_plainAt += frames;
     return frames;
@@ -359,7 +442,7 @@ int64_t PlayRender::renderStretched(char *out, int64_t frames)
     frames = std::min({frames, m_readyCount, stretchedLeft()});
     if (frames <= 0)
         return 0;
-    m_timeline.mark(m_out, musicAt(m_stretchedAt), pace());
+    mark(musicAt(m_stretchedAt), m_stretchedAt, pace());
     writeStretched(out, frames, false);
     return frames;
 }
@@ -377,9 +460,9 @@ int64_t PlayRender::renderCrossfade(char *out, int64_t frames)
         return 0;
     // The position follows the sound the crossfade goes to.
     if (m_mode == Mode::ToStretched)
-        m_timeline.mark(m_out, musicAt(m_stretchedAt), pace());
+        mark(musicAt(m_stretchedAt), m_stretchedAt, pace());
     else
-        m_timeline.mark(m_out, double(m_window->musicOf(m_plainAt)), 1.0);
+        mark(double(m_window->musicOf(m_plainAt)), double(m_plainAt), 1.0);
     m_window->copyNative(m_plainAt, frames, m_plain.data());
     writeStretched(out, frames, true);
     m_plainAt += frames;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,8 +37,15 @@ class MusicReader;
 // own frames but for a repeat's wraps). The timeline says which music frame each frame of the
 // stream is, for the position.
 //
+// An output that holds much sound ahead of what is heard can take back what it has not played:
+// rewind() goes back to a stream frame rendered before (up to RewindSeconds back) and renders
+// again from it, at the tempo asked now and with the repeat asked now; the output crossfades the
+// old sound into the new there. The window keeps enough music behind the render for that.
+//
 // When the music the device asks for is not decoded yet (the reader blocked on a stalled file),
-// the stream goes on with silence and the position holds; once that has lasted half a second of
+// the render first asks the device to come back in a moment (AskAgain), a few times; then the
+// stream goes on with silence and the position holds, a block at a time (the device asks again
+// once it has played it); once that has lasted half a second of
 // sound (five seconds before the play's first music, which the reader may still be fetching),
 // the play is lost: stalled() becomes true and the stream ends there. A device that says it waits
 // for its source (a test device) is never given that silence: the render waits for the reader
@@ -64,8 +72,15 @@ public:
     // decoded (a few tenths of a second ahead of what is heard).
     void askRepeat(const Repeat &repeat);
     // Fills data with up to maxBytes (whole frames); 0 once the music has ended, or the play was
-    // lost waiting for it.
+    // lost waiting for it; AskAgain when the music it needs is not decoded yet (the reader just
+    // begun, or reading again after a repeat's change): in a few ms it most often is. Fewer
+    // bytes than asked when the music stops there, or what it gave ends with silence for music
+    // that stays late.
+    static constexpr int64_t AskAgain = -1;
     int64_t render(char *data, int64_t maxBytes);
+    // On the rendering thread, between two render() calls: the next frame rendered is stream
+    // frame `out`, one rendered before. False when that is too far back (nothing changes).
+    bool rewind(int64_t out);
 
     const PlayTimeline &timeline() const { return m_timeline; }
     // From any thread: the play was lost because the music did not come in time.
@@ -81,6 +96,8 @@ private:
     void steer();
     int64_t frontier() const;
     double musicNow() const;
+    double feedNow() const;
+    void mark(double music, double feed, double pace);
     int64_t waitOrFill(char *out, int64_t frames);
     double musicAt(double feed) const;
     void mixLeadIn(char *out, int64_t first, int64_t frames) const;
@@ -104,6 +121,9 @@ private:
     std::shared_ptr<MusicWindow> m_window;
     TempoStretcher m_stretcher;
     PlayTimeline m_timeline;
+    // The same runs in feed frames: where a rewind starts the music again.
+    PlayTimeline m_feedline;
+    int64_t m_rewindFrames = 0;
     const std::atomic<int> *m_request = nullptr;
     MusicReader *m_reader = nullptr;
     uint64_t m_play = 0;
@@ -116,6 +136,12 @@ private:
     std::mutex m_repeatLock; // never waited for in the audio thread (try_lock)
     Repeat m_repeatAsked;
     std::atomic<bool> m_repeatNew{false};
+    // The last repeat posted to the window, and the frontier it was posted at: a rewind behind
+    // that frontier posts it again from the new one.
+    Repeat m_posted;
+    int64_t m_postedAt = INT64_MIN;
+    bool m_repost = false;
+    int m_asks = 0; // AskAgain answers in a row
 
     Mode m_mode = Mode::Plain;
     int m_tempo = 100; // the stretcher's

@@ -33,6 +33,21 @@ void PlayTimeline::mark(int64_t out, double music, double pace)
     m_sequence.fetch_add(1, std::memory_order_release);
 }
 
+void PlayTimeline::truncate(int64_t out)
+{
+    const int64_t count = m_count.load(std::memory_order_relaxed);
+    int64_t keep = count;
+    while (keep > 1 && keep > count - Size + 1
+           && m_runs[(keep - 1) % Size].out.load(std::memory_order_relaxed) >= out)
+        --keep;
+    if (keep == count)
+        return;
+    m_sequence.fetch_add(1, std::memory_order_acq_rel);
+    std::atomic_thread_fence(std::memory_order_release);
+    m_count.store(keep, std::memory_order_relaxed);
+    m_sequence.fetch_add(1, std::memory_order_release);
+}
+
 double PlayTimeline::musicAt(int64_t out) const
 {
     for (;;) {

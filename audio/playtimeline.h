@@ -18,12 +18,16 @@ public:
     void reset(double music);
     // From stream frame `out` on, the music is at `music` and moves `pace` music frames a frame.
     void mark(int64_t out, double music, double pace);
+    // Forgets the runs from stream frame `out` on: the stream is rendered again from there, and
+    // the next mark() is at `out`.
+    void truncate(int64_t out);
     // The music frame (fractional) that stream frame `out` plays.
     double musicAt(int64_t out) const;
 
 private:
-    // Holds what the device may still be about to play: the stream is rendered at most a
-    // fraction of a second ahead, in blocks of at least a few milliseconds.
+    // Holds what the device may still be about to play: the stream is rendered a second or two
+    // ahead at most, in blocks of at least a few milliseconds, and a run begins only where the
+    // music jumps or changes pace.
     static constexpr int Size = 512;
     struct Run
     {

@@ -8,6 +8,7 @@
 #include "audio/sinkoutput.h"
 
 #include "fixture.h"
+#include "monitorrecorder.h"
 #include "pulseserver.h"
 #include "soundcheck.h"
 #include "wavfile.h"
@@ -29,95 +30,6 @@ constexpr int Rate = 48000; // the sink's, and so the recording's
 const QByteArray Sink = "veltempo";
 // −60 dBFS in 16-bit samples: quieter than that is silence.
 constexpr int Silence = 33;
-
-// The sink's monitor, as 16-bit stereo at 48 kHz, each frame placed on the test's clock: a
-// chunk read at time t ends with a frame that sounded a little before t, so the earliest
-// t − frames / rate over many chunks is when the recording's frame 0 sounded.
-class Recorder
-{
-public:
-    explicit Recorder(const QProcessEnvironment &env)
-    {
-        m_clock.start();
-        m_process.setProcessEnvironment(env);
-        m_process.start("parec",
-                        {"-d", Sink + ".monitor", "--raw", "--format=s16le", "--rate=48000",
-                         "--channels=2", "--latency-msec=5"});
-    }
-    ~Recorder()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool waitForSound()
-    {
-        if (!m_process.waitForStarted(3000))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 got = 0;
-        while (got < 48000 && clock.elapsed() < 8000) {
-            m_process.waitForReadyRead(100);
-            got += m_process.readAll().size();
-        }
-        return clock.elapsed() < 8000;
-    }
-    // Starts a new recording once what an earlier play left in the monitor has gone by.
-    void restart()
-    {
-        run(200);
-        m_left.clear();
-        m_offsets.clear();
-        m_origin = 1e300;
-    }
-    // Reads what arrived; to be called often (every few ms) for the clock to be right.
-    void pump()
-    {
-        m_pending += m_process.readAll();
-        const qsizetype frames = m_pending.size() / 4;
-        if (frames == 0)
-            return;
-        const auto *s = reinterpret_cast<const int16_t *>(m_pending.constData());
-        for (qsizetype i = 0; i < frames; ++i)
-            m_left.push_back(s[2 * i]);
-        m_pending.remove(0, frames * 4);
-        const double offset = nowMs() - double(m_left.size()) * 1000.0 / Rate;
-        m_offsets.push_back(offset);
-        m_origin = std::min(m_origin, offset);
-    }
-    // Records while the event loop runs for ms, calling step every few ms.
-    void run(int ms, const std::function<void()> &step = {})
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QTest::qWait(4);
-            pump();
-            if (step)
-                step();
-        }
-    }
-    double nowMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
-    // What was heard until test time t (a stop, say: its cut is no click of the music's).
-    std::vector<int16_t> until(double t) const
-    {
-        const std::vector<int16_t> &all = left();
-        return {all.begin(),
-                all.begin() + std::clamp<qsizetype>(qsizetype(frameAt(t)), 0, all.size())};
-    }
-    // The test time at which a recording frame sounded, and back.
-    double timeOf(double frame) const { return m_origin + frame * 1000.0 / Rate; }
-    double frameAt(double t) const { return (t - m_origin) * Rate / 1000.0; }
-    const std::vector<int16_t> &left() const { return m_left; }
-
-private:
-    QElapsedTimer m_clock;
-    QProcess m_process;
-    QByteArray m_pending;
-    std::vector<int16_t> m_left;
-    std::vector<double> m_offsets;
-    double m_origin = 1e300;
-};
 
 // The music time (ms) heard at a recording frame, from the clicks around it: click k of the
 // list is the music's click `firstClick + k`.
@@ -177,7 +89,7 @@ private:
 
     QTemporaryDir m_folder;
     std::unique_ptr<PulseServer> m_server;
-    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<MonitorRecorder> m_recorder;
     std::unique_ptr<TreeFixture> m_tree;
 };
 
@@ -190,7 +102,7 @@ void TestLiveTempo::initTestCase()
     const auto variables = m_server->clientVariables();
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         qputenv(it.key().constData(), it.value());
-    m_recorder = std::make_unique<Recorder>(m_server->clientEnvironment());
+    m_recorder = std::make_unique<MonitorRecorder>(Sink, m_server->clientEnvironment());
     QVERIFY(m_recorder->waitForSound());
     m_tree = std::make_unique<TreeFixture>();
     QVERIFY(writeWav("clicks.wav", WavSpec{Rate * 12, Rate, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},

@@ -10,6 +10,7 @@
 #include "audio/sinkoutput.h"
 
 #include "fixture.h"
+#include "monitorrecorder.h"
 #include "pulseserver.h"
 #include "wavfile.h"
 
@@ -44,63 +45,6 @@ bool run(const QString &program, const QStringList &args, QByteArray *out = null
         *out = p.readAllStandardOutput().trimmed();
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
-
-// What the sink's monitor hears, as 16-bit stereo at 48 kHz.
-class Recorder
-{
-public:
-    // env: that of the server to record from.
-    explicit Recorder(const QByteArray &sink,
-                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-    {
-        m_process.setProcessEnvironment(env);
-        m_process.start("parec",
-                        {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=48000",
-                         "--channels=2", "--latency-msec=5"});
-    }
-    ~Recorder()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool waitForSound()
-    {
-        if (!m_process.waitForStarted(3000))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (m_process.bytesAvailable() < 4800 && clock.elapsed() < 5000)
-            m_process.waitForReadyRead(100);
-        m_process.readAll();
-        return clock.elapsed() < 5000;
-    }
-    // The frame indices heard (see frameIndexOf); silence reads 0.
-    QList<int64_t> take()
-    {
-        m_data += m_process.readAll();
-        QList<int64_t> indices;
-        const auto *s = reinterpret_cast<const int16_t *>(m_data.constData());
-        for (qsizetype i = 0; i + 1 < m_data.size() / 2; i += 2)
-            indices << frameIndexOf(s[i], s[i + 1]);
-        m_data.clear();
-        return indices;
-    }
-    // The left channel's samples heard.
-    QList<int16_t> takeLeft()
-    {
-        m_data += m_process.readAll();
-        QList<int16_t> left;
-        const auto *s = reinterpret_cast<const int16_t *>(m_data.constData());
-        for (qsizetype i = 0; i + 1 < m_data.size() / 2; i += 2)
-            left << s[i];
-        m_data.clear();
-        return left;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_data;
-};
 
 // The runs of consecutive frame indices in a recording, each as its first and last index.
 QList<QPair<int64_t, int64_t>> runsOf(const QList<int64_t> &indices)
@@ -246,6 +190,8 @@ private slots:
     void cleanupTestCase();
     void playsOwnFramesFromSeekPoint_data();
     void playsOwnFramesFromSeekPoint();
+    void repeatAskedWhilePlaying_data();
+    void repeatAskedWhilePlaying();
     void formatsPlayToTheirEnd_data();
     void formatsPlayToTheirEnd();
     void fadesOutToTheStopTime_data();
@@ -260,7 +206,7 @@ private:
     bool m_server = false;
     QByteArray m_sink;
     QByteArray m_module;
-    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<MonitorRecorder> m_recorder;
     QTemporaryDir m_ownServerFolder;
     std::unique_ptr<PulseServer> m_ownServer;
 };
@@ -313,7 +259,7 @@ void TestSinkOutput::initTestCase()
     }
     // Records for the whole run: a fresh null sink's monitor takes about 2 s to deliver its
     // first sound, and a listener at 5 ms also keeps the sink from running ahead of real time.
-    m_recorder = std::make_unique<Recorder>(m_sink);
+    m_recorder = std::make_unique<MonitorRecorder>(m_sink);
     QVERIFY(m_recorder->waitForSound());
 }
 
@@ -429,6 +375,64 @@ void TestSinkOutput::formatsPlayToTheirEnd()
     QTest::qWait(50);
     QCOMPARE(player.Position(), player.Length());
     QCOMPARE(player.lastError(), QString());
+}
+
+void TestSinkOutput::repeatAskedWhilePlaying_data()
+{
+    QTest::addColumn<int>("fromMs");
+    QTest::addColumn<int>("toMs");
+    QTest::addColumn<int64_t>("again"); // the range's first frame, heard again; −1: no wrap
+
+    // The sink holds a second, so both ranges end within what it held when they were asked.
+    QTest::newRow("0.4 s before its end: wraps in this pass") << 500 << 1400 << int64_t(24000);
+    QTest::newRow("a range further on: what was held goes on unbroken")
+        << 3500 << 3800 << int64_t(-1);
+}
+
+// A repeat asked once the position is at 1 s, the file's indexed frames heard at the sink: the
+// sound the server held is taken back from what it had not played, with no frame lost or heard
+// twice at the seam, and the new repeat wraps where it ends, in the pass under way.
+void TestSinkOutput::repeatAskedWhilePlaying()
+{
+    if (!m_server)
+        QSKIP(NoServer);
+    QFETCH(int, fromMs);
+    QFETCH(int, toMs);
+    QFETCH(int64_t, again);
+
+    TreeFixture tree;
+    QVERIFY(writeIndexedWav("indexed.wav",
+                            WavSpec{48000 * 5, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    m_recorder->take();
+    TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(m_sink));
+    player.setFileName("indexed.wav");
+    player.Open();
+    player.Play();
+    QElapsedTimer clock;
+    clock.start();
+    while (player.Position() < 1000 && clock.elapsed() < 5000)
+        QTest::qWait(1);
+    player.setRepeat(fromMs, toMs, 1);
+    QTest::qWait(2000);
+    player.Stop();
+    QTest::qWait(100);
+    // The wrap's crossfade reads as crumbs of frame numbers: runs of 10 ms and more only.
+    auto runs = runsOf(m_recorder->take());
+    runs.removeIf([](const QPair<int64_t, int64_t> &r) { return r.second - r.first < 480; });
+    QVERIFY2(!runs.isEmpty() && runs[0].first < 480, qPrintable(describe(runs)));
+    if (again < 0) {
+        // Two seconds and more heard in one run, across the seam.
+        QVERIFY2(runs.size() == 1 && runs[0].second >= 48000 * 29 / 10, qPrintable(describe(runs)));
+        return;
+    }
+    // The range's last frame, then its first (the wrap's 10 ms crossfade aside) and on past
+    // its end: one pass more.
+    const int64_t last = int64_t(toMs) * 48 - 1;
+    QVERIFY2(runs.size() == 2, qPrintable(describe(runs)));
+    QVERIFY2(runs[0].second == last, qPrintable(describe(runs)));
+    QVERIFY2(runs[1].first >= again && runs[1].first <= again + 480 + 8,
+             qPrintable(describe(runs)));
+    QVERIFY2(runs[1].second > last + 48000 / 2, qPrintable(describe(runs)));
 }
 
 void TestSinkOutput::fadesOutToTheStopTime_data()
@@ -597,7 +601,7 @@ void TestSinkOutput::serverRestartedDuringPlay()
 
     server = std::make_unique<PulseServer>(folder);
     QVERIFY2(server->isRunning(), qPrintable(server->error()));
-    Recorder recorder("velnull", server->clientEnvironment());
+    MonitorRecorder recorder("velnull", server->clientEnvironment());
     QVERIFY(recorder.waitForSound());
     recorder.take();
     QCOMPARE(player.ask("close"), QByteArray("DONE"));

@@ -11,6 +11,7 @@
 #include "audio/sinkoutput.h"
 
 #include "fixture.h"
+#include "monitorrecorder.h"
 #include "pulseserver.h"
 #include "stallfs.h"
 #include "virtualoutput.h"
@@ -31,68 +32,6 @@ namespace {
 
 constexpr int Rate = 48000;
 const QByteArray Sink = "velstall";
-
-// The sink's monitor, both channels, each chunk placed on the test's clock: the earliest
-// t − frames / rate over the chunks is when the recording's frame 0 sounded.
-class Recorder
-{
-public:
-    explicit Recorder(const QProcessEnvironment &env)
-    {
-        m_clock.start();
-        m_process.setProcessEnvironment(env);
-        m_process.start("parec",
-                        {"-d", Sink + ".monitor", "--raw", "--format=s16le", "--rate=48000",
-                         "--channels=2", "--latency-msec=5"});
-    }
-    ~Recorder()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool started() { return m_process.waitForStarted(3000); }
-    void restart()
-    {
-        run(300);
-        m_frames.clear();
-        m_origin = 1e300;
-    }
-    void pump()
-    {
-        m_pending += m_process.readAll();
-        const qsizetype frames = m_pending.size() / 4;
-        if (frames == 0)
-            return;
-        const auto *s = reinterpret_cast<const int16_t *>(m_pending.constData());
-        for (qsizetype i = 0; i < frames; ++i)
-            m_frames.push_back(frameIndexOf(s[2 * i], s[2 * i + 1]));
-        m_pending.remove(0, frames * 4);
-        m_origin = std::min(m_origin, nowMs() - double(m_frames.size()) * 1000.0 / Rate);
-    }
-    // Records for ms, calling step every few ms.
-    void run(int ms, const std::function<void()> &step = {})
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QTest::qWait(5);
-            pump();
-            if (step)
-                step();
-        }
-    }
-    double nowMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
-    double timeOf(qsizetype frame) const { return m_origin + double(frame) * 1000.0 / Rate; }
-    // The index each recorded frame encodes (−1: not one of the file's, silence say).
-    const std::vector<int64_t> &frames() const { return m_frames; }
-
-private:
-    QElapsedTimer m_clock;
-    QProcess m_process;
-    QByteArray m_pending;
-    std::vector<int64_t> m_frames;
-    double m_origin = 1e300;
-};
 
 // The longest that one of the player's calls took, in ms.
 struct CallTimes
@@ -155,7 +94,7 @@ private:
     QByteArray m_source, m_mount;
     std::unique_ptr<StallFs> m_fs;
     std::unique_ptr<PulseServer> m_server;
-    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<MonitorRecorder> m_recorder;
 };
 
 void TestStalledFile::initTestCase()
@@ -179,7 +118,7 @@ void TestStalledFile::initTestCase()
     const auto variables = m_server->clientVariables();
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         qputenv(it.key().constData(), it.value());
-    m_recorder = std::make_unique<Recorder>(m_server->clientEnvironment());
+    m_recorder = std::make_unique<MonitorRecorder>(Sink, m_server->clientEnvironment());
     QVERIFY(m_recorder->started());
     m_recorder->run(500);
 }
@@ -218,7 +157,7 @@ void TestStalledFile::shortStallNotHeard()
     TMediaPlayer player(std::make_unique<Audio::SinkAudioOutput>(Sink));
     player.setFileName(m_mount + "/valse.wav");
     player.Open();
-    m_recorder->restart();
+    m_recorder->restart(300);
     CallTimes calls;
     int last = 0;
     bool forward = true;
@@ -242,25 +181,25 @@ void TestStalledFile::shortStallNotHeard()
 
     qInfo("longest call during the play: %.2f ms; position at the stop %d ms", calls.longest, last);
     {
-        const Heard h = heard(m_recorder->frames());
+        const Heard h = heard(m_recorder->indices());
         qInfo("first heard: frame %lld at %.0f ms after Play; %lld in order; stopped at %.0f",
-              qlonglong(h.first >= 0 ? m_recorder->frames()[size_t(h.first)] : -1),
+              qlonglong(h.first >= 0 ? m_recorder->indices()[size_t(h.first)] : -1),
               h.first >= 0 ? m_recorder->timeOf(h.first) - playAt : -1.0, qlonglong(h.inOrder),
               stopped - playAt);
     }
     QVERIFY2(forward, "the play stopped or its position went back");
     QVERIFY2(calls.longest < 20, qPrintable(QString::number(calls.longest)));
-    const Heard h = heard(m_recorder->frames());
+    const Heard h = heard(m_recorder->indices());
     QVERIFY2(h.first >= 0, "nothing heard");
     // In order from the first frame heard to the stop (the last 60 ms may be the stop's cut).
     const double heardUntil = m_recorder->timeOf(h.first + h.inOrder);
     QVERIFY2(heardUntil > stopped - 60,
              qPrintable(QStringLiteral("a gap %1 ms before the stop, at frame %2 of the music")
                             .arg(stopped - heardUntil)
-                            .arg(m_recorder->frames()[size_t(h.first)] + h.inOrder)));
+                            .arg(m_recorder->indices()[size_t(h.first)] + h.inOrder)));
     // From the music's first tenth of a second on, and the whole stall through.
-    QVERIFY2(m_recorder->frames()[size_t(h.first)] < Rate / 10,
-             qPrintable(QString::number(m_recorder->frames()[size_t(h.first)])));
+    QVERIFY2(m_recorder->indices()[size_t(h.first)] < Rate / 10,
+             qPrintable(QString::number(m_recorder->indices()[size_t(h.first)])));
     QVERIFY2(h.inOrder > Rate * 12, qPrintable(QString::number(h.inOrder)));
 }
 
@@ -274,7 +213,7 @@ void TestStalledFile::longStallEndsThePlay()
     const QByteArray file = m_mount + "/valse.wav";
     player->setFileName(file);
     player->Open();
-    m_recorder->restart();
+    m_recorder->restart(300);
     CallTimes calls;
     double lostAt = -1;
     const auto probe = [&] {
@@ -295,10 +234,10 @@ void TestStalledFile::longStallEndsThePlay()
     player->poll();
     QCOMPARE(player->Mode(), MediaMode::Stopped);
 
-    const Heard h = heard(m_recorder->frames());
+    const Heard h = heard(m_recorder->indices());
     QVERIFY2(h.first >= 0, "nothing heard");
     const double ranOut = m_recorder->timeOf(h.first + h.inOrder);
-    const int64_t lastHeard = m_recorder->frames()[size_t(h.first)] + h.inOrder;
+    const int64_t lastHeard = m_recorder->indices()[size_t(h.first)] + h.inOrder;
     qInfo("sound ran out at music frame %lld; the loss told %.0f ms later; longest call %.2f ms",
           qlonglong(lastHeard), lostAt - ranOut, calls.longest);
     // 2 s played and at least 10 s read ahead.

@@ -20,7 +20,7 @@ bool VirtualAudioOutput::prepare(const StreamFormat &format, QString *why)
     return true;
 }
 
-bool VirtualAudioOutput::start(SampleSource source)
+bool VirtualAudioOutput::start(SampleSource source, SourceRewind)
 {
     stop();
     if (!m_prepared || !m_available) {
@@ -85,8 +85,9 @@ void VirtualAudioOutput::refill()
 {
     if (!m_running || m_failed || m_starved || m_exhausted)
         return;
-    // Half a second: more than the real output holds (a tenth), so that a test sees a change
-    // come later than it was asked, as it does on a real device.
+    // Half a second, never taken back (the real output holds a second and takes back what it
+    // has not played when the sound changes), so that a test sees a change come later than it
+    // was asked and the render's own timing of it stays in view.
     const qint64 capacity = qint64(m_format.rate / 2) * m_format.bytesPerFrame();
     while (m_held.size() < capacity) {
         QByteArray block(capacity - m_held.size(), Qt::Uninitialized);

@@ -18,7 +18,7 @@ public:
     VirtualAudioOutput() = default;
 
     bool prepare(const StreamFormat &format, QString *why) override;
-    bool start(SampleSource source) override;
+    bool start(SampleSource source, SourceRewind rewind = {}) override;
     void stop() override;
     void release() override;
     qint64 playedUSecs() const override;
