@@ -18,8 +18,9 @@ using SampleSource = std::function<qint64(char *data, qint64 maxBytes)>;
 // Makes the source give stream frame `frame` next, a frame it gave before (the output will play
 // it again from there); false when it cannot go back that far, and nothing changed.
 using SourceRewind = std::function<bool(qint64 frame)>;
-// How far back, in seconds of the stream, an output may ask its source to go.
-constexpr int RewindSeconds = 2;
+// How far back, in milliseconds of the stream, an output may ask its source to go: what the
+// real output holds (a second) and a margin. Both sides keep that much at 192 kHz too, so no more.
+constexpr int RewindMs = 1250;
 
 // The device that TMediaPlayer plays through. The program always uses SinkAudioOutput; tests can
 // hand the player a VirtualAudioOutput, whose clock they move themselves.

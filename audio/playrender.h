@@ -38,7 +38,7 @@ class MusicReader;
 // stream is, for the position.
 //
 // An output that holds much sound ahead of what is heard can take back what it has not played:
-// rewind() goes back to a stream frame rendered before (up to RewindSeconds back) and renders
+// rewind() goes back to a stream frame rendered before (up to RewindMs back) and renders
 // again from it, at the tempo asked now and with the repeat asked now; the output crossfades the
 // old sound into the new there. The window keeps enough music behind the render for that.
 //

@@ -29,6 +29,7 @@ namespace {
 // stream, so none of it is heard after them.
 constexpr int BufferMs = 1000;
 constexpr int TopUpMs = 500;
+static_assert(RewindMs >= BufferMs + 200, "a rewind must reach back over all the server holds");
 // A rewrite starts this far after the frame the server reads next, so that it is there before
 // the server reads it (the source renders the first piece, the message travels). Only its first
 // piece is written at once: the server, which now holds less, asks for the rest, which goes a
@@ -253,7 +254,7 @@ bool SinkAudioOutput::prepare(const StreamFormat &format, QString *why)
     pa_channel_map_init_extend(&m_map, m_spec.channels, PA_CHANNEL_MAP_WAVEEX);
     m_frameBytes = format.bytesPerFrame();
     // Allocated here, never while a stream plays.
-    m_kept.resize(size_t(RewindSeconds) * m_spec.rate * size_t(m_frameBytes));
+    m_kept.resize(size_t(RewindMs) * m_spec.rate / 1000 * size_t(m_frameBytes));
     m_prepared = true;
     return true;
 }

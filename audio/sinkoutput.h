@@ -103,7 +103,7 @@ private:
     SampleSource m_source;
     SourceRewind m_rewind;
     qint64 m_written = 0; // bytes given to the stream: the server's write index
-    // The last RewindSeconds written, as written: the old side of a seam's crossfade.
+    // The last RewindMs written, as written: the old side of a seam's crossfade.
     std::vector<char> m_kept;
     std::atomic<bool> m_redoAsked{false};
     pa_time_event *m_redoEvent = nullptr;
