@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace FsWorker {
 
@@ -67,28 +68,33 @@ Answer runAction(const Action &action, const Kept &kept)
         }
         answer.snapshot.listings.insert(top.folder, std::move(top));
     }
-    if (!action.wav.isEmpty()) {
-        std::optional<WavHeader> header =
-            kept.cachedHeader ? kept.cachedHeader(action.wav) : std::nullopt;
-        if (!header) {
-            header.emplace();
-            header->lengthMs = Audio::lengthOfWav(action.wav, &header->why);
-        }
-        answer.header = header;
-    }
-    // The cue file and the WAV at once: neither depends on the other.
-    inParallel(2, 2, [&](int which) {
-        if (which == 0 && !action.cue.isEmpty())
-            answer.cueText = readCueFile(action.cue);
-        if (which == 1 && !action.play.isEmpty()) {
+    // The WAV's length, its cue file, its beat file and the WAV opened at once: none depends on
+    // another.
+    std::vector<std::function<void()>> reads;
+    if (!action.wav.isEmpty())
+        reads.emplace_back([&] {
+            std::optional<WavHeader> header =
+                kept.cachedHeader ? kept.cachedHeader(action.wav) : std::nullopt;
+            if (!header) {
+                header.emplace();
+                header->lengthMs = Audio::lengthOfWav(action.wav, &header->why);
+            }
+            answer.header = header;
+        });
+    if (!action.cue.isEmpty())
+        reads.emplace_back([&] { answer.cueText = readCueFile(action.cue); });
+    if (!action.beats.isEmpty())
+        reads.emplace_back([&] { answer.beats = Beats::lookUpBeats(action.beats); });
+    if (!action.play.isEmpty())
+        reads.emplace_back([&] {
             auto opened = std::make_shared<OpenedWav>();
             if (kept.takePrepared)
                 opened->decoder = kept.takePrepared(action.play);
             if (!opened->decoder)
                 *opened = openWav(action.play);
             answer.opened = std::move(opened);
-        }
-    });
+        });
+    inParallel(int(reads.size()), int(reads.size()), [&](int i) { reads[size_t(i)](); });
     return answer;
 }
 

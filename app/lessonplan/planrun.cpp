@@ -8,8 +8,8 @@
 
 #include <audio/mediaplayer.h>
 #include <audio/tempo.h>
-#include <audio/wavlength.h>
 #include <beats/beatfile.h>
+#include <fsworker/asker.h>
 #include <library/naming.h>
 #include <loudness/analyser.h>
 #include <loudness/gain.h>
@@ -58,6 +58,7 @@ PlanRun::PlanRun(TForm1 &form)
     : QObject(&form)
     , m_form(form)
     , m_announcer(new Toolkit::TAnnouncer(&form))
+    , m_disk(new FsWorker::Asker(*form.disk(), this))
 {
     m_announcer->setObjectName(QStringLiteral("AnnoncePlan"));
     m_clock.start();
@@ -86,7 +87,10 @@ PlanRun::PlanRun(TForm1 &form)
     connect(form.VariantsMenu, &ListMenu::Opening, this, &PlanRun::noteMenuStart);
     connect(form.VariantsMenu, &QMenu::aboutToHide, this, [this] {
         // After the entry chosen in it, which runs once the menu is hidden.
-        QTimer::singleShot(0, this, [this] { m_menuStart.reset(); });
+        QTimer::singleShot(0, this, [this] {
+            m_disk->cancel();
+            m_menuStart.reset();
+        });
     });
     // The line is cut to the room the window gives it.
     form.installEventFilter(this);
@@ -562,9 +566,16 @@ void PlanRun::noteMenuStart()
     m_menuStart.reset();
     if (now.music.isEmpty())
         return;
-    const int length = Audio::lengthOfWav(Library::wavFileName(now.folder, now.music, now.variant));
-    if (length > 0)
-        m_menuStart = MenuStart{{now.folder, now.music, now.variant}, m_form.startAt(length)};
+    // Read by the window's disk worker: at once on a disk that answers within the window's wait,
+    // else while the menu is open.
+    FsWorker::Action header;
+    header.wav = Library::wavFileName(now.folder, now.music, now.variant);
+    const PlanChoice chosen{now.folder, now.music, now.variant};
+    m_disk->ask(header, [this, chosen](const FsWorker::Answer &read) {
+        const int length = read.header ? read.header->lengthMs : -1;
+        if (length > 0)
+            m_menuStart = MenuStart{chosen, m_form.startAt(length)};
+    });
 }
 
 void PlanRun::goAsked(bool &allow)

@@ -19,6 +19,9 @@
 
 class QShortcut;
 class TForm1;
+namespace FsWorker {
+class Asker;
+}
 namespace Toolkit {
 class TAnnouncer;
 }
@@ -250,5 +253,6 @@ private:
     mutable QHash<QByteArray, Beats::Grid> m_grids;
     QStringList m_repeatWarnings; // the repeats dropped as the plan was opened
     Toolkit::TAnnouncer *m_announcer; // says each new standby item to screen readers
+    FsWorker::Asker *m_disk; // the length of the variant a menu opens on
     QString m_announced;
 };
