@@ -6,6 +6,7 @@
 #include "toolkit/filesearch.h"
 
 #include <QMetaObject>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -180,6 +181,9 @@ struct Worker::Shared
     }
     // The WAV lengths read, by path, with the size and time they were read at.
     QHash<QByteArray, WavHeader> headers;
+    // Those being read now: several parts asking for one WAV at once share its one read.
+    QSet<QByteArray> readingHeaders;
+    std::condition_variable headerRead;
 
     std::optional<WavHeader> cached(const QByteArray &path)
     {
@@ -188,17 +192,23 @@ struct Worker::Shared
             return std::nullopt;
         const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         {
-            std::lock_guard locked(lock);
+            std::unique_lock locked(lock);
+            headerRead.wait(locked, [&] { return !readingHeaders.contains(path); });
             const auto it = headers.constFind(path);
             if (it != headers.cend() && it->size == st.st_size && it->mtimeNs == mtime)
                 return *it;
+            readingHeaders.insert(path);
         }
         WavHeader header;
         header.lengthMs = Audio::lengthOfWav(path, &header.why);
         header.size = st.st_size;
         header.mtimeNs = mtime;
-        std::lock_guard locked(lock);
-        headers.insert(path, header);
+        {
+            std::lock_guard locked(lock);
+            headers.insert(path, header);
+            readingHeaders.remove(path);
+        }
+        headerRead.notify_all();
         return header;
     }
 };
