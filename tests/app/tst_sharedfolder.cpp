@@ -428,7 +428,6 @@ void TestSharedFolder::partsReadOffTheWindow()
     const qint64 longestGap = probe.longest();
     m_fs->delay(0);
     qInfo("%ld calls, read in %lld ms, the loop's longest gap %lld ms", calls, ms, longestGap);
-    qInfo("TEMP %s", m_fs->callKinds().constData());
     QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
 
     if (action == "piece") {
