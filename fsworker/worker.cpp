@@ -45,6 +45,8 @@ OpenedWav openWav(const QByteArray &path)
 Answer runAction(const Action &action, const Kept &kept)
 {
     Answer answer;
+    if (action.change)
+        action.change();
     if (!action.folder.isEmpty()) {
         int fd = -1;
         Listing top = readListing(AT_FDCWD, action.folder, action.folder, action.needs,

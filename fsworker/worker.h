@@ -23,6 +23,9 @@ namespace FsWorker {
 // What the window needs read for one of its actions.
 struct Action
 {
+    // A change the window makes on the disk (renames), done first: what is read after it, the
+    // folder's listing first, shows it. None for a read.
+    std::function<void()> change;
     QByteArray folder; // a folder to list ("A/B/"), or empty
     int needs = NeedFolders | NeedWavs; // of folder's entries
     bool children = false; // also list each sub-folder of folder (their sub-folders)

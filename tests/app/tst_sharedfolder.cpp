@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void partsReadOffTheWindow();
     void droppedFolderLeavesTheTree_data();
     void droppedFolderLeavesTheTree();
+    void markingNeverBlocks();
 
 private:
     TTreeNode *root(const QByteArray &name) const;
@@ -500,6 +502,47 @@ void TestSharedFolder::droppedFolderLeavesTheTree()
     QCOMPARE(form.Edit_repertoire->Text(), "Tangos/");
     QCOMPARE(rows(*Unit1::Fichiers), (QByteArrayList{"milonga", "vals"}));
     QVERIFY(root("Tangos")->isSelected());
+}
+
+// "Par défaut" on valse's "lent" at 20 ms a call: the renames and the folder's read after them
+// off the window's thread, then the variants listed again with the new default chosen.
+void TestSharedFolder::markingNeverBlocks()
+{
+    needsShare();
+    TForm1 &form = *m_form;
+    const QByteArray valses = QFile::encodeName(m_folder.path()) + "/share/Valses/";
+    const auto putBack = qScopeGuard([&] {
+        QFile::rename(QFile::decodeName(valses + "valse_ lent.wav"),
+                      QFile::decodeName(valses + "valse_lent.wav"));
+    });
+    clickNode(root("Valses"));
+    QTRY_VERIFY(idle());
+    clickMusic("valse");
+    QCOMPARE(rows(*form.ListBoxVitesse), (QByteArrayList{"", "lent", "vif"}));
+    form.chooseVariantRow(1);
+    QCOMPARE(form.state().variant, "lent");
+    settle();
+
+    m_fs->delay(DelayMs);
+    const long before = m_fs->calls();
+    LoopProbe probe;
+    QTest::qWait(2 * DelayMs);
+    QElapsedTimer took;
+    took.start();
+    QTest::mouseClick(form.ButtonDefaut, Qt::LeftButton);
+    QTRY_VERIFY(idle() && rows(*form.ListBoxVitesse).contains(" lent"));
+    const qint64 ms = took.elapsed();
+    const long calls = m_fs->calls() - before;
+    QTest::qWait(2 * DelayMs);
+    const qint64 longestGap = probe.longest();
+    m_fs->delay(0);
+    qInfo("%ld calls, done in %lld ms, the loop's longest gap %lld ms", calls, ms, longestGap);
+    QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
+    // As on a local disk: "lent" marked, the list's first row chosen.
+    QCOMPARE(rows(*form.ListBoxVitesse), (QByteArrayList{"", " lent", "vif"}));
+    QCOMPARE(form.state().variant, "");
+    QVERIFY(QFile::exists(QFile::decodeName(valses + "valse_ lent.wav")));
+    QVERIFY(!QFile::exists(QFile::decodeName(valses + "valse_lent.wav")));
 }
 
 QTEST_MAIN(TestSharedFolder)
