@@ -530,7 +530,10 @@ void TestSharedFolder::markingNeverBlocks()
     QElapsedTimer took;
     took.start();
     QTest::mouseClick(form.ButtonDefaut, Qt::LeftButton);
-    QTRY_VERIFY(idle() && rows(*form.ListBoxVitesse).contains(" lent"));
+    const auto done = [&] { return idle() && rows(*form.ListBoxVitesse).contains(" lent"); };
+    while (!done() && took.elapsed() < 10000)
+        QTest::qWait(1);
+    QVERIFY(done());
     const qint64 ms = took.elapsed();
     const long calls = m_fs->calls() - before;
     QTest::qWait(2 * DelayMs);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmaro-stallfs SOURCE MOUNTPOINT: a FUSE file system for tests that shows SOURCE at MOUNTPOINT,
-// read-only but for renames (as "Par défaut" makes them), and does to its calls what it is told on its standard input, one command a line:
+// read-only but for renames (as "Par défaut" makes them), and does to its calls what it is told on
+// its standard input, one command a line:
 //   delay MS    every call waits MS milliseconds first (0: none)
 //   stall       every call waits until "go" (a share that stops answering)
 //   go          the calls waiting go on, and the next ones no longer wait
