@@ -8,6 +8,7 @@
 
 #include <QPalette>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 using FsWorker::FolderSearch;
 using Toolkit::SearchEntry;
@@ -63,18 +64,44 @@ QByteArray TRepertoires::CheminComplet(TTreeNode *node)
 
 void TRepertoires::TRepertoiresChange(QObject *, TTreeNode *node)
 {
+    if (m_goingBack)
+        return;
     if (Disque && !FsWorker::Applying::now()) {
         // The folder's one read serves the variant list emptied on the way and the music list,
         // which need to know only what the WAVs are.
         FsWorker::Action listing = FsWorker::Action::listing(CheminComplet(node));
         listing.needs = FsWorker::NeedWavs;
-        Disque->ask(listing, [this, node](const FsWorker::Answer &answer) {
-            FsWorker::Applying applying(answer.snapshot);
-            changeTo(node);
-        });
+        Disque->ask(
+            listing,
+            [this, node](const FsWorker::Answer &answer) {
+                FsWorker::Applying applying(answer.snapshot);
+                changeTo(node);
+            },
+            [this, node] { backToShown(node); });
         return;
     }
     changeTo(node);
+}
+
+void TRepertoires::backToShown(TTreeNode *dropped)
+{
+    // Another folder clicked since is the selection now, and its own read is under way.
+    if (currentItem() != dropped)
+        return;
+    const QByteArray shown = Liste_fichiers ? Liste_fichiers->Repertoire_affiche : Chemin;
+    TTreeNode *node = nullptr;
+    for (const QByteArray &part : shown.split('/')) {
+        if (part.isEmpty())
+            continue;
+        node = FindChild(node, part);
+        if (!node)
+            break;
+    }
+    const QScopedValueRollback goingBack(m_goingBack, true);
+    if (node)
+        setSelected(node);
+    else
+        setCurrentItem(nullptr);
 }
 
 void TRepertoires::changeTo(TTreeNode *node)

@@ -36,4 +36,8 @@ private:
     // The handlers' work, once the folders it reads are at hand.
     void changeTo(Toolkit::TTreeNode *node);
     void expandNow(Toolkit::TTreeNode *node);
+    // A folder chosen and dropped before it was read: the node of the folder the lists show
+    // selected again, so that a click on the dropped one chooses it again.
+    void backToShown(Toolkit::TTreeNode *dropped);
+    bool m_goingBack = false; // against the echo of backToShown's selection
 };

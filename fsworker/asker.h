@@ -17,11 +17,18 @@ namespace FsWorker {
 // busy() comes after BusyAfterMs, and the answer is applied when it arrives. A newer action
 // supersedes a pending one, whose answer is then dropped. A pending action given up after
 // giveUpMs is told as a timeout of its folder, and nothing of it is applied.
+//
+// The waits of all askers, made before the window's event loop turns again, add up to at most
+// WaitMs: one action that goes pending makes those asked after it in the same handler pending
+// at once, so that several parts following one change never hold the window longer than one.
 class Asker : public QObject
 {
     Q_OBJECT
 public:
     explicit Asker(QObject *parent = nullptr);
+    // An asker of its own on sharing's worker, for a part that follows the window: its pending
+    // action is superseded only by its own, and the WAV lengths read are known to both.
+    Asker(const Asker &sharing, QObject *parent);
     ~Asker() override;
 
     static constexpr int WaitMs = 40;
@@ -29,14 +36,16 @@ public:
     static constexpr int GiveUpMs = 10000;
 
     using Apply = std::function<void(const Answer &)>;
-    void ask(const Action &action, Apply apply);
+    // dropped, when given, runs if the action went pending and its answer will never be applied:
+    // superseded by a newer one (before that one is asked), cancelled or given up.
+    void ask(const Action &action, Apply apply, std::function<void()> dropped = {});
     // The answer at once, for a command that must act before it returns: waits up to the
     // give-up time (then the answer's error is ETIMEDOUT, with nothing read). What is pending
     // stays so.
     Answer askNow(const Action &action);
     // Has action read with nobody waiting for its answer (a WAV prepared); what is pending
     // stays so.
-    void prefetch(const Action &action) { m_worker.post(action); }
+    void prefetch(const Action &action) { m_worker->post(action); }
     // Forgets the pending action, if any: what the window does next must not be undone by it.
     void cancel();
     bool isPending() const { return m_pending != nullptr; }
@@ -51,13 +60,20 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
+    Asker(std::shared_ptr<Worker> worker, QObject *parent);
     void answered(std::uint64_t ticket);
     void finish(const Answer &answer, const Apply &apply);
     void stopWaiting();
+    // Forgets the pending action, and runs its dropped.
+    void drop();
+    // What is left of the waits' share in the loop's pass under way, and its use.
+    static int waitLeftMs();
+    static void waited(qint64 ns);
 
-    Worker m_worker;
+    std::shared_ptr<Worker> m_worker;
     std::shared_ptr<Job> m_pending;
     Apply m_apply;
+    std::function<void()> m_dropped;
     Action m_action;
     QByteArray m_folder; // of the pending action, to name it
     static QByteArray folderOf(const Action &action);

@@ -6,12 +6,14 @@
 #include "toolkit/filesearch.h"
 
 #include <QMetaObject>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace FsWorker {
 
@@ -43,6 +45,8 @@ OpenedWav openWav(const QByteArray &path)
 Answer runAction(const Action &action, const Kept &kept)
 {
     Answer answer;
+    if (action.change)
+        action.change();
     if (!action.folder.isEmpty()) {
         int fd = -1;
         Listing top = readListing(AT_FDCWD, action.folder, action.folder, action.needs,
@@ -67,28 +71,33 @@ Answer runAction(const Action &action, const Kept &kept)
         }
         answer.snapshot.listings.insert(top.folder, std::move(top));
     }
-    if (!action.wav.isEmpty()) {
-        std::optional<WavHeader> header =
-            kept.cachedHeader ? kept.cachedHeader(action.wav) : std::nullopt;
-        if (!header) {
-            header.emplace();
-            header->lengthMs = Audio::lengthOfWav(action.wav, &header->why);
-        }
-        answer.header = header;
-    }
-    // The cue file and the WAV at once: neither depends on the other.
-    inParallel(2, 2, [&](int which) {
-        if (which == 0 && !action.cue.isEmpty())
-            answer.cueText = readCueFile(action.cue);
-        if (which == 1 && !action.play.isEmpty()) {
+    // The WAV's length, its cue file, its beat file and the WAV opened at once: none depends on
+    // another.
+    std::vector<std::function<void()>> reads;
+    if (!action.wav.isEmpty())
+        reads.emplace_back([&] {
+            std::optional<WavHeader> header =
+                kept.cachedHeader ? kept.cachedHeader(action.wav) : std::nullopt;
+            if (!header) {
+                header.emplace();
+                header->lengthMs = Audio::lengthOfWav(action.wav, &header->why);
+            }
+            answer.header = header;
+        });
+    if (!action.cue.isEmpty())
+        reads.emplace_back([&] { answer.cueText = readCueFile(action.cue); });
+    if (!action.beats.isEmpty())
+        reads.emplace_back([&] { answer.beats = Beats::lookUpBeats(action.beats); });
+    if (!action.play.isEmpty())
+        reads.emplace_back([&] {
             auto opened = std::make_shared<OpenedWav>();
             if (kept.takePrepared)
                 opened->decoder = kept.takePrepared(action.play);
             if (!opened->decoder)
                 *opened = openWav(action.play);
             answer.opened = std::move(opened);
-        }
-    });
+        });
+    inParallel(int(reads.size()), int(reads.size()), [&](int i) { reads[size_t(i)](); });
     return answer;
 }
 
@@ -174,6 +183,9 @@ struct Worker::Shared
     }
     // The WAV lengths read, by path, with the size and time they were read at.
     QHash<QByteArray, WavHeader> headers;
+    // Those being read now: several parts asking for one WAV at once share its one read.
+    QSet<QByteArray> readingHeaders;
+    std::condition_variable headerRead;
 
     std::optional<WavHeader> cached(const QByteArray &path)
     {
@@ -182,17 +194,23 @@ struct Worker::Shared
             return std::nullopt;
         const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         {
-            std::lock_guard locked(lock);
+            std::unique_lock locked(lock);
+            headerRead.wait(locked, [&] { return !readingHeaders.contains(path); });
             const auto it = headers.constFind(path);
             if (it != headers.cend() && it->size == st.st_size && it->mtimeNs == mtime)
                 return *it;
+            readingHeaders.insert(path);
         }
         WavHeader header;
         header.lengthMs = Audio::lengthOfWav(path, &header.why);
         header.size = st.st_size;
         header.mtimeNs = mtime;
-        std::lock_guard locked(lock);
-        headers.insert(path, header);
+        {
+            std::lock_guard locked(lock);
+            headers.insert(path, header);
+            readingHeaders.remove(path);
+        }
+        headerRead.notify_all();
         return header;
     }
 };

@@ -4,6 +4,7 @@
 #include "snapshot.h"
 
 #include "audio/wavdecoder.h"
+#include "beats/beatfile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -22,6 +23,9 @@ namespace FsWorker {
 // What the window needs read for one of its actions.
 struct Action
 {
+    // A change the window makes on the disk (renames), done first: what is read after it, the
+    // folder's listing first, shows it. None for a read.
+    std::function<void()> change;
     QByteArray folder; // a folder to list ("A/B/"), or empty
     int needs = NeedFolders | NeedWavs; // of folder's entries
     bool children = false; // also list each sub-folder of folder (their sub-folders)
@@ -29,6 +33,7 @@ struct Action
     QByteArray prepare; // a WAV just chosen, opened ahead of its play (its header read), or empty
     QByteArray play; // a WAV to open for a play (taking the one prepared), or empty
     QByteArray cue; // a cue file to read as the cue cursor reads it, or empty
+    QByteArray beats; // a WAV whose beat file to look up (Beats::lookUpBeats), or empty
 
     // A folder's sub-folders and musics; with its sub-folders', for an expansion.
     static Action listing(const QByteArray &folder, bool children = false)
@@ -70,6 +75,7 @@ struct Answer
     std::optional<WavHeader> header;
     std::shared_ptr<OpenedWav> opened; // for Action::play
     std::optional<QByteArray> cueText; // for Action::cue; none when it could not be read
+    std::optional<Beats::BeatLookup> beats; // for Action::beats
     // The first listing that failed, and how (0: none did).
     QByteArray failedFolder;
     int error = 0;

@@ -7,7 +7,6 @@
 #include "leadin.h"
 #include <app/window/unit1.h>
 #include <app/window/windowdescription.h>
-#include <audio/wavlength.h>
 #include <browser/fichiers.h>
 #include <toolkit/guard.h>
 
@@ -61,7 +60,7 @@ bool CountedStart::goCounted(int beats, bool guarded)
                           : TForm1::tr("Décompte impossible : pas de pulsation trouvée."));
         return false;
     }
-    const int length = Audio::lengthOfWav(m_beats.wav());
+    const int length = m_beats.lengthMs();
     if (length < 0)
         return false;
     // A GO like F5's: the plan's guard may refuse a second one too soon.

@@ -6,7 +6,6 @@
 #include <app/captions/captioncontroller.h>
 #include <app/window/listmenu.h>
 #include <app/window/unit1.h>
-#include <audio/wavlength.h>
 #include <beats/taps.h>
 #include <library/naming.h>
 
@@ -44,7 +43,7 @@ void addGridMenu(TForm1 &form, BeatWatch &beats, CaptionController &captions, Co
                 return;
             const QList<int> taps =
                 captions.taps.taps(Library::cueFileName(now.folder, now.music, now.variant));
-            const int length = Audio::lengthOfWav(beats.wav());
+            const int length = beats.lengthMs();
             const Beats::Grid &found = beats.grid();
             const Beats::TapGrid tapped =
                 Beats::gridFromTapsMs(taps, found, std::max(0, length) / 1000.0,

@@ -4,7 +4,6 @@
 #include "beatwatch.h"
 #include <app/window/unit1.h>
 #include <app/window/windowdescription.h>
-#include <audio/wavlength.h>
 #include <toolkit/guard.h>
 
 #include <QShortcut>
@@ -43,7 +42,7 @@ void PhraseKeys::step(int direction)
     const WindowState now = m_form.state();
     if (grid.isEmpty() || now.music.isEmpty())
         return;
-    const int length = now.lengthMs > 0 ? now.lengthMs : Audio::lengthOfWav(m_beats.wav());
+    const int length = now.lengthMs > 0 ? now.lengthMs : m_beats.lengthMs();
     if (length < 0)
         return;
     const int fromMs = m_pendingMs >= 0 ? m_pendingMs

@@ -8,8 +8,8 @@
 
 #include <audio/mediaplayer.h>
 #include <audio/tempo.h>
-#include <audio/wavlength.h>
 #include <beats/beatfile.h>
+#include <fsworker/asker.h>
 #include <library/naming.h>
 #include <loudness/analyser.h>
 #include <loudness/gain.h>
@@ -58,6 +58,7 @@ PlanRun::PlanRun(TForm1 &form)
     : QObject(&form)
     , m_form(form)
     , m_announcer(new Toolkit::TAnnouncer(&form))
+    , m_disk(new FsWorker::Asker(*form.disk(), this))
 {
     m_announcer->setObjectName(QStringLiteral("AnnoncePlan"));
     m_clock.start();
@@ -66,6 +67,7 @@ PlanRun::PlanRun(TForm1 &form)
     connect(&form, &TForm1::PlayEnded, this, &PlanRun::playEnded);
     connect(&form, &TForm1::Ticked, this, &PlanRun::ticked);
     connect(&form, &TForm1::Changed, this, &PlanRun::windowChanged);
+    connect(&form, &TForm1::Changed, this, &PlanRun::readChosenLength);
     connect(&form, &TForm1::PlayOptionsAsked, this, &PlanRun::optionsAsked, Qt::DirectConnection);
     connect(&form, &TForm1::StopAsked, this, &PlanRun::stopAsked);
     connect(&form, &TForm1::TempoChanged, this, &PlanRun::tempoChanged);
@@ -86,7 +88,10 @@ PlanRun::PlanRun(TForm1 &form)
     connect(form.VariantsMenu, &ListMenu::Opening, this, &PlanRun::noteMenuStart);
     connect(form.VariantsMenu, &QMenu::aboutToHide, this, [this] {
         // After the entry chosen in it, which runs once the menu is hidden.
-        QTimer::singleShot(0, this, [this] { m_menuStart.reset(); });
+        QTimer::singleShot(0, this, [this] {
+            m_menuOpen = false;
+            m_menuStart.reset();
+        });
     });
     // The line is cut to the room the window gives it.
     form.installEventFilter(this);
@@ -562,9 +567,41 @@ void PlanRun::noteMenuStart()
     m_menuStart.reset();
     if (now.music.isEmpty())
         return;
-    const int length = Audio::lengthOfWav(Library::wavFileName(now.folder, now.music, now.variant));
-    if (length > 0)
-        m_menuStart = MenuStart{{now.folder, now.music, now.variant}, m_form.startAt(length)};
+    m_menuOpen = true;
+    const PlanChoice chosen{now.folder, now.music, now.variant};
+    if (m_chosenLength && m_chosenLength->choice == chosen) {
+        if (m_chosenLength->lengthMs > 0)
+            m_menuStart = MenuStart{chosen, m_form.startAt(m_chosenLength->lengthMs)};
+        return;
+    }
+    // Not read yet: read now, while the menu is open.
+    readLength(chosen, true);
+}
+
+void PlanRun::readChosenLength()
+{
+    const WindowState now = m_form.state();
+    if (now.playing)
+        return; // the choice stays while it plays
+    if (now.music.isEmpty()) {
+        m_disk->cancel();
+        m_chosenLength.reset();
+        return;
+    }
+    readLength({now.folder, now.music, now.variant}, false);
+}
+
+void PlanRun::readLength(const PlanChoice &chosen, bool forMenu)
+{
+    // By the window's disk worker: at once on a disk that answers within the window's wait.
+    FsWorker::Action header;
+    header.wav = Library::wavFileName(chosen.folder, chosen.music, chosen.variant);
+    m_disk->ask(header, [this, chosen, forMenu](const FsWorker::Answer &read) {
+        const int length = read.header ? read.header->lengthMs : -1;
+        m_chosenLength = ChosenLength{chosen, length};
+        if (forMenu && m_menuOpen && length > 0)
+            m_menuStart = MenuStart{chosen, m_form.startAt(length)};
+    });
 }
 
 void PlanRun::goAsked(bool &allow)

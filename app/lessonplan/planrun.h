@@ -19,6 +19,9 @@
 
 class QShortcut;
 class TForm1;
+namespace FsWorker {
+class Asker;
+}
 namespace Toolkit {
 class TAnnouncer;
 }
@@ -206,7 +209,12 @@ private:
     void measureLevels();
     void measured(const QByteArray &wav, const Loudness::Outcome &outcome);
     std::optional<Plan::RepeatSpan> repeatOf(int index, QString *why = nullptr) const;
+    // The start point before a menu's press chooses the row again, for "Ajouter au programme".
     void noteMenuStart();
+    // The chosen variant's length, read off the window's thread at each change while it does
+    // not play, so that a menu opened on it has it at once.
+    void readChosenLength();
+    void readLength(const PlanChoice &chosen, bool forMenu);
     void goAsked(bool &allow);
     void playStarted();
     void playEnded();
@@ -224,6 +232,13 @@ private:
     QString m_line;
     int m_room = -1; // the width the line was cut to
     std::optional<MenuStart> m_menuStart;
+    bool m_menuOpen = false; // from the menu's opening until its entry has run
+    struct ChosenLength
+    {
+        PlanChoice choice;
+        int lengthMs; // -1: it cannot be played
+    };
+    std::optional<ChosenLength> m_chosenLength;
     bool m_starting = false; // this starts the play of the runner's playing item itself
     bool m_cutting = false; // this stops a play itself and tells the runner on its own
     bool m_stopping = false; // the stop at a stop time is on its way
@@ -250,5 +265,6 @@ private:
     mutable QHash<QByteArray, Beats::Grid> m_grids;
     QStringList m_repeatWarnings; // the repeats dropped as the plan was opened
     Toolkit::TAnnouncer *m_announcer; // says each new standby item to screen readers
+    FsWorker::Asker *m_disk; // the length of the variant a menu opens on
     QString m_announced;
 };

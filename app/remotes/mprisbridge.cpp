@@ -5,7 +5,7 @@
 #include <app/window/unit1.h>
 
 #include <audio/mediaplayer.h>
-#include <audio/wavlength.h>
+#include <fsworker/asker.h>
 #include <library/naming.h>
 #include <mpris/service.h>
 #include <toolkit/guard.h>
@@ -44,6 +44,7 @@ MprisBridge::MprisBridge(TForm1 &form, PlanRun *plan)
     : m_form(form)
     , m_plan(plan)
     , m_state(*this)
+    , m_disk(new FsWorker::Asker(*form.disk(), this))
 {
     connect(&form, &TForm1::Changed, this, &MprisBridge::windowChanged);
     connect(&form, &TForm1::Seeked, this, &MprisBridge::windowSeeked);
@@ -78,6 +79,23 @@ void MprisBridge::windowChanged()
     if (now.playing && !m_wasPlaying)
         m_playing = {now.folder, now.music, now.variant};
     m_wasPlaying = now.playing;
+    if (!now.playing && !now.music.isEmpty()) {
+        // Asked at each change, as the file may have changed: the worker reads the header again
+        // only then. Applied at once on a disk that answers within the window's wait.
+        const Choice chosen{now.folder, now.music, now.variant};
+        FsWorker::Action header;
+        header.wav = Library::wavFileName(now.folder, now.music, now.variant);
+        m_disk->ask(header, [this, chosen](const FsWorker::Answer &read) {
+            m_lengthOf = chosen;
+            m_lengthMs = read.header ? read.header->lengthMs : -1;
+            m_state.update(snapshot());
+        });
+        if (!m_disk->isPending())
+            return;
+    } else {
+        m_disk->cancel();
+    }
+    // Until the length is read: the one read before for the same choice, or none.
     m_state.update(snapshot());
 }
 
@@ -109,8 +127,7 @@ Mpris::Snapshot MprisBridge::snapshot() const
         s.track = trackOf(m_playing, now.lengthMs);
     } else if (s.chosen) {
         const Choice chosen{now.folder, now.music, now.variant};
-        s.track = trackOf(
-            chosen, Audio::lengthOfWav(Library::wavFileName(now.folder, now.music, now.variant)));
+        s.track = trackOf(chosen, chosen == m_lengthOf ? m_lengthMs : -1);
     }
     // An item of a lesson plan is named by its place and exercise, the album by the plan.
     if (const PlanRun *plan = m_plan; plan && plan->isOpen()) {

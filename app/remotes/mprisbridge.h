@@ -10,6 +10,9 @@
 
 class PlanRun;
 class TForm1;
+namespace FsWorker {
+class Asker;
+}
 namespace Mpris {
 class Service;
 }
@@ -48,6 +51,7 @@ private:
     struct Choice
     {
         QByteArray folder, music, variant;
+        bool operator==(const Choice &) const = default;
     };
     void windowChanged();
     void windowSeeked();
@@ -59,7 +63,11 @@ private:
     PlanRun *m_plan;
     Mpris::PlayerState m_state;
     std::unique_ptr<Mpris::Service> m_service;
+    FsWorker::Asker *m_disk; // the chosen variant's length, read by the window's disk worker
     Choice m_playing; // what the current play started with
+    // The last length read for a choice not playing, and of which (-1: none, or unplayable).
+    Choice m_lengthOf;
+    int m_lengthMs = -1;
     bool m_wasPlaying = false;
     bool m_seeking = false; // inside a seek asked from afar, which tells its own jump
 };

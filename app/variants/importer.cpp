@@ -2,6 +2,7 @@
 #include "importer.h"
 
 #include <browser/fichiers.h>
+#include <fsworker/asker.h>
 #include <render/formats.h>
 #include <render/jobs.h>
 #include <toolkit/edit.h>
@@ -30,9 +31,11 @@ QByteArrayList localFiles(const QMimeData *data)
 
 } // namespace
 
-Importer::Importer(TFichiers *musics, Toolkit::TEdit *folder, QWidget *window)
+Importer::Importer(TFichiers *musics, Toolkit::TEdit *folder, QWidget *window,
+                   const FsWorker::Asker *disk)
     : QObject(window)
     , m_musics(musics)
+    , m_disk(disk ? new FsWorker::Asker(*disk, this) : nullptr)
     , m_folderEdit(folder)
     , m_window(window)
 {
@@ -142,9 +145,19 @@ void Importer::allDone()
     if (m_progress)
         m_progress->close();
     m_progress = nullptr;
-    // The new musics show when the folder is still the one listed.
-    if (m_musics->Repertoire_affiche == m_folder)
+    // The new musics show when the folder is still the one listed (then and once read).
+    if (m_musics->Repertoire_affiche == m_folder && m_disk) {
+        FsWorker::Action listing = FsWorker::Action::listing(m_folder);
+        listing.needs = FsWorker::NeedWavs;
+        m_disk->ask(listing, [this, folder = m_folder](const FsWorker::Answer &read) {
+            if (m_musics->Repertoire_affiche != folder)
+                return;
+            const FsWorker::Applying applying(read.snapshot);
+            m_musics->Affiche(folder);
+        });
+    } else if (m_musics->Repertoire_affiche == m_folder) {
         m_musics->Affiche(m_folder);
+    }
     if (!m_messages.isEmpty())
         Toolkit::showError(m_messages.join(QLatin1Char('\n')));
     Q_EMIT done();

@@ -12,6 +12,9 @@
 #include <memory>
 
 class TFichiers;
+namespace FsWorker {
+class Asker;
+}
 namespace Toolkit {
 class TEdit;
 }
@@ -25,7 +28,9 @@ class Importer : public QObject
     Q_OBJECT
 public:
     // folder: the path edit that holds the chosen folder; window: where drops are taken.
-    Importer(TFichiers *musics, Toolkit::TEdit *folder, QWidget *window);
+    // With disk, the music list is listed again on its worker, off the window's thread.
+    Importer(TFichiers *musics, Toolkit::TEdit *folder, QWidget *window,
+             const FsWorker::Asker *disk = nullptr);
     ~Importer() override;
 
     // The file dialog's filter: every format the installed libsndfile reads.
@@ -49,6 +54,7 @@ private:
     void allDone();
 
     TFichiers *m_musics;
+    FsWorker::Asker *m_disk = nullptr;
     Toolkit::TEdit *m_folderEdit;
     QWidget *m_window;
     QByteArray m_folder;

@@ -9,7 +9,7 @@
 
 Importer *addVariantEntries(TForm1 &form)
 {
-    auto *importer = new Importer(form.musicList(), form.Edit_repertoire, &form);
+    auto *importer = new Importer(form.musicList(), form.Edit_repertoire, &form, form.disk());
     form.MusicsMenu->addEntry(QStringLiteral("Importer une musique…"),
                               [importer] { importer->chooseAndImport(); });
     form.VariantsMenu->addEntry(QStringLiteral("Nouvelle variante…"), [&form] {

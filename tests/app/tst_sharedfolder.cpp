@@ -3,8 +3,15 @@
 // system, stallfs.h), driven by clicks: expanding a folder of 20 sub-folders, choosing a piece
 // with three variants, starting it, choosing another folder. Meanwhile the window's loop is
 // probed every 20 ms and a key typed into another window must be answered: no gap over
-// 100 ms, and each action done within twice its fewest calls at 20 ms each. A share that stalls
-// is told naming its folder, and the window answers throughout.
+// 100 ms, and each action done within twice its fewest calls at 20 ms each. The parts that
+// follow the window (the beats, the desktop's player, the lesson plan) read off its thread too.
+// A share that stalls is told naming its folder, and the window answers throughout; a folder
+// chosen and dropped before it was read leaves the tree on the folder the lists show.
+#include <app/assembly.h>
+#include <app/counts/beatwatch.h>
+#include <app/lessonplan/planrun.h>
+#include <app/remotes/mprisbridge.h>
+#include <app/window/listmenu.h>
 #include <app/window/unit1.h>
 #include <browser/fichiers.h>
 #include <browser/repertoires.h>
@@ -22,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +87,11 @@ private Q_SLOTS:
     void actionsNeverBlock_data();
     void actionsNeverBlock();
     void stalledFolderTold();
+    void partsReadOffTheWindow_data();
+    void partsReadOffTheWindow();
+    void droppedFolderLeavesTheTree_data();
+    void droppedFolderLeavesTheTree();
+    void markingNeverBlocks();
 
 private:
     TTreeNode *root(const QByteArray &name) const;
@@ -86,6 +100,8 @@ private:
     void clickMusic(const QByteArray &name);
     bool idle() const;
     void needsShare();
+    // Waits until the share has had no call for a while: what an action read ahead is read.
+    void settle();
 
     QTemporaryDir m_folder;
     QByteArray m_mount, m_previous;
@@ -118,6 +134,11 @@ void TestSharedFolder::initTestCase()
     QVERIFY(cue.open(QIODevice::WriteOnly));
     cue.write("0.5 Préparation\n");
     cue.close();
+    // The teacher's beats of valse: four in its second.
+    QFile beats(QFile::decodeName(source + "/Valses/valse.beats"));
+    QVERIFY(beats.open(QIODevice::WriteOnly));
+    beats.write("0.125\t1\n0.375\t2\n0.625\t3\n0.875\t4\n");
+    beats.close();
     m_fs = std::make_unique<StallFs>(source, m_mount);
     m_previous = QFile::encodeName(QDir::currentPath());
     m_elsewhere.show();
@@ -191,6 +212,14 @@ void TestSharedFolder::clickMusic(const QByteArray &name)
 bool TestSharedFolder::idle() const
 {
     return !m_form->disk()->isPending();
+}
+
+void TestSharedFolder::settle()
+{
+    for (long calls = -1; calls != m_fs->calls();) {
+        calls = m_fs->calls();
+        QTest::qWait(100);
+    }
 }
 
 void TestSharedFolder::actionsNeverBlock_data()
@@ -347,6 +376,176 @@ void TestSharedFolder::stalledFolderTold()
     QVERIFY2(probe.longest() <= 100, qPrintable(QString::number(probe.longest())));
     QCOMPARE(rows(*Unit1::Fichiers), before);
     m_fs->release();
+}
+
+void TestSharedFolder::partsReadOffTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::newRow("choosing a piece with a beat file") << QByteArray("piece");
+    QTest::newRow("its variant's menu, to add it to the plan") << QByteArray("menu");
+}
+
+// With the window's parts: a piece chosen has its beat file and its length read for the counts,
+// its length for the desktop's player and for the plan; the variants' menu opened on it notes
+// its start point for the plan. At 20 ms a call the loop never waits over 100 ms for them, and
+// what they show once read is what a local disk shows.
+void TestSharedFolder::partsReadOffTheWindow()
+{
+    QFETCH(QByteArray, action);
+    needsShare();
+    TForm1 &form = *m_form;
+    const WindowParts parts = assembleWindow(form);
+    MprisBridge desktop(form, parts.plan);
+    BeatWatch &beats = *form.findChild<BeatWatch *>();
+    clickNode(root("Valses"));
+    QTRY_VERIFY(idle());
+    if (action == "menu") {
+        clickMusic("valse");
+        QCOMPARE(form.state().music, "valse");
+        form.seekTo(250);
+        QCOMPARE(form.ButtonDebut->text(), QStringLiteral("25%"));
+    }
+    settle();
+
+    m_fs->delay(DelayMs);
+    const long before = m_fs->calls();
+    LoopProbe probe;
+    QTest::qWait(2 * DelayMs);
+    QElapsedTimer took;
+    took.start();
+    if (action == "piece") {
+        clickMusic("valse");
+        QTRY_VERIFY(!beats.grid().isEmpty() && beats.lengthMs() >= 0
+                    && desktop.state().track().lengthUs >= 0);
+    } else {
+        Toolkit::TListBox &list = *form.ListBoxVitesse;
+        QTest::mousePress(list.viewport(), Qt::RightButton, {},
+                          list.visualItemRect(list.item(0)).center());
+        QTRY_VERIFY(form.VariantsMenu->isVisible());
+        QCOMPARE(form.ButtonDebut->text(), QStringLiteral("Début")); // the row chosen again
+    }
+    const qint64 ms = took.elapsed();
+    settle();
+    const long calls = m_fs->calls() - before;
+    const qint64 longestGap = probe.longest();
+    m_fs->delay(0);
+    qInfo("%ld calls, read in %lld ms, the loop's longest gap %lld ms", calls, ms, longestGap);
+    QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
+
+    if (action == "piece") {
+        QCOMPARE(beats.wav(), "Valses/valse.wav");
+        QCOMPARE(beats.grid().size(), 4);
+        QCOMPARE(beats.grid().beatsPerBar(), 4);
+        QCOMPARE(beats.lengthMs(), 1000);
+        QVERIFY(!beats.searching());
+        QCOMPARE(desktop.state().track().lengthUs, 1000000);
+    } else {
+        QAction *add = nullptr;
+        for (QAction *a : form.VariantsMenu->actions())
+            if (a->text() == QStringLiteral("Ajouter au programme"))
+                add = a;
+        QVERIFY(add);
+        QTest::mouseClick(form.VariantsMenu, Qt::LeftButton, {},
+                          form.VariantsMenu->actionGeometry(add).center());
+        QTRY_VERIFY(!form.VariantsMenu->isVisible());
+        QCOMPARE(parts.plan->document().items.size(), 1);
+        // The start point shown before the menu opened.
+        QCOMPARE(parts.plan->document().items[0].startMs, 250);
+        QCOMPARE(parts.plan->document().items[0].lengthS, 1);
+    }
+}
+
+void TestSharedFolder::droppedFolderLeavesTheTree_data()
+{
+    QTest::addColumn<QByteArray>("dropped");
+    QTest::newRow("given up") << QByteArray("given up");
+    QTest::newRow("a music of the list picked meanwhile") << QByteArray("music");
+}
+
+// Tangos clicked while the share stalls, and dropped before it is read: the tree selects Valses
+// again, whose musics the lists still show, without reading it again; a click on Tangos once
+// the share answers chooses it.
+void TestSharedFolder::droppedFolderLeavesTheTree()
+{
+    QFETCH(QByteArray, dropped);
+    needsShare();
+    TForm1 &form = *m_form;
+    clickNode(root("Valses"));
+    QTRY_VERIFY(idle());
+    form.disk()->setGiveUpMs(500);
+    const QByteArrayList valses = rows(*Unit1::Fichiers);
+    m_fs->stall();
+    clickNode(root("Tangos"));
+    QVERIFY(!idle());
+    QCOMPARE(Unit1::Repertoires->currentItem(), root("Tangos"));
+    if (dropped == "given up") {
+        QTRY_COMPARE(form.Label_Joue->Caption(),
+                     "Le dossier partagé « Tangos » ne répond pas (délai dépassé).");
+        QVERIFY(idle()); // Valses is not read again
+    } else {
+        clickMusic("valse");
+        QVERIFY(!idle()); // the music's read, under way
+    }
+    QCOMPARE(Unit1::Repertoires->currentItem(), root("Valses"));
+    QVERIFY(root("Valses")->isSelected());
+    QVERIFY(!root("Tangos")->isSelected());
+    QCOMPARE(form.Edit_repertoire->Text(), "Valses/");
+    m_fs->release();
+    if (dropped == "music")
+        QTRY_COMPARE(form.state().music, "valse");
+    QTRY_VERIFY(idle());
+    QCOMPARE(Unit1::Repertoires->currentItem(), root("Valses"));
+    QCOMPARE(rows(*Unit1::Fichiers), valses);
+
+    clickNode(root("Tangos"));
+    QTRY_VERIFY(idle());
+    QCOMPARE(form.Edit_repertoire->Text(), "Tangos/");
+    QCOMPARE(rows(*Unit1::Fichiers), (QByteArrayList{"milonga", "vals"}));
+    QVERIFY(root("Tangos")->isSelected());
+}
+
+// "Par défaut" on valse's "lent" at 20 ms a call: the renames and the folder's read after them
+// off the window's thread, then the variants listed again with the new default chosen.
+void TestSharedFolder::markingNeverBlocks()
+{
+    needsShare();
+    TForm1 &form = *m_form;
+    const QByteArray valses = QFile::encodeName(m_folder.path()) + "/share/Valses/";
+    const auto putBack = qScopeGuard([&] {
+        QFile::rename(QFile::decodeName(valses + "valse_ lent.wav"),
+                      QFile::decodeName(valses + "valse_lent.wav"));
+    });
+    clickNode(root("Valses"));
+    QTRY_VERIFY(idle());
+    clickMusic("valse");
+    QCOMPARE(rows(*form.ListBoxVitesse), (QByteArrayList{"", "lent", "vif"}));
+    form.chooseVariantRow(1);
+    QCOMPARE(form.state().variant, "lent");
+    settle();
+
+    m_fs->delay(DelayMs);
+    const long before = m_fs->calls();
+    LoopProbe probe;
+    QTest::qWait(2 * DelayMs);
+    QElapsedTimer took;
+    took.start();
+    QTest::mouseClick(form.ButtonDefaut, Qt::LeftButton);
+    const auto done = [&] { return idle() && rows(*form.ListBoxVitesse).contains(" lent"); };
+    while (!done() && took.elapsed() < 10000)
+        QTest::qWait(1);
+    QVERIFY(done());
+    const qint64 ms = took.elapsed();
+    const long calls = m_fs->calls() - before;
+    QTest::qWait(2 * DelayMs);
+    const qint64 longestGap = probe.longest();
+    m_fs->delay(0);
+    qInfo("%ld calls, done in %lld ms, the loop's longest gap %lld ms", calls, ms, longestGap);
+    QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
+    // As on a local disk: "lent" marked, the list's first row chosen.
+    QCOMPARE(rows(*form.ListBoxVitesse), (QByteArrayList{"", " lent", "vif"}));
+    QCOMPARE(form.state().variant, "");
+    QVERIFY(QFile::exists(QFile::decodeName(valses + "valse_ lent.wav")));
+    QVERIFY(!QFile::exists(QFile::decodeName(valses + "valse_lent.wav")));
 }
 
 QTEST_MAIN(TestSharedFolder)

@@ -2,7 +2,8 @@
 // The worker that reads the folders, the chosen WAV and its cue file off the window's thread:
 // its listings searched as the disk is, each folder read once (the calls counted by the tests'
 // FUSE file system, stallfs.h), a newer action superseding a pending one, the WAV's length read
-// again only when its size or time changed, and a folder that fails told in French.
+// again only when its size or time changed, the beat file beside a WAV looked up, askers of
+// several parts on one worker, and a folder that fails told in French.
 #include "fsworker/asker.h"
 #include "fsworker/failure.h"
 #include "fsworker/worker.h"
@@ -86,6 +87,11 @@ private Q_SLOTS:
     void failureTexts();
     void failingFolderTold_data();
     void failingFolderTold();
+    void beatFileLookedUp_data();
+    void beatFileLookedUp();
+    void askersShareOneWorker();
+    void droppedWhenNeverApplied_data();
+    void droppedWhenNeverApplied();
 
 private:
     bool mounted();
@@ -441,6 +447,122 @@ void TestFsWorker::failingFolderTold()
     QTest::qWait(100);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(wasApplied, applied);
+}
+
+void TestFsWorker::beatFileLookedUp_data()
+{
+    QTest::addColumn<QByteArray>("beats"); // the beat file's text; none without
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("beatCount");
+    QTest::addColumn<bool>("analyse");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("none") << QByteArray() << int(Beats::BeatLookup::Missing) << 0 << true
+                          << QString();
+    QTest::newRow("the teacher's") << QByteArray("0.125\t1\n0.375\t2\n0.625\t3\n")
+                                   << int(Beats::BeatLookup::Current) << 3 << false << QString();
+    QTest::newRow("a line that is not a beat")
+        << QByteArray("0.125\t1\nvalse\n") << int(Beats::BeatLookup::Refused) << 0 << true
+        << QString("« Valse.beats » ignoré : ligne 2 illisible.");
+}
+
+// The beat file beside a WAV, read on the worker as the window reads it when the WAV is chosen.
+void TestFsWorker::beatFileLookedUp()
+{
+    QFETCH(QByteArray, beats);
+    QFETCH(int, status);
+    QFETCH(int, beatCount);
+    QFETCH(bool, analyse);
+    QFETCH(QString, notice);
+    TreeFixture tree({"Valses/Valse.wav"});
+    if (!beats.isNull()) {
+        QFile file("Valses/Valse.beats");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(beats);
+    }
+    Action action;
+    action.beats = "Valses/Valse.wav";
+    const Answer answer = runAction(action);
+    QVERIFY(answer.beats);
+    QCOMPARE(int(answer.beats->status), status);
+    QCOMPARE(int(answer.beats->grid.size()), beatCount);
+    QCOMPARE(answer.beats->analyse, analyse);
+    QCOMPARE(answer.beats->notice, notice);
+    QVERIFY(answer.snapshot.listings.isEmpty());
+}
+
+// Two parts' askers on one worker, the share stalled: neither supersedes the other, both are
+// applied once it answers; the one asked after the other had waited in vain, in the same pass of
+// the loop, does not wait; the WAV's length read for one is known to the other.
+void TestFsWorker::askersShareOneWorker()
+{
+    if (!mounted())
+        QSKIP(qPrintable("no test file system here: " + m_fs->whyNot()));
+    Asker window;
+    Asker part(window, nullptr);
+    m_fs->stall();
+    QByteArrayList applied;
+    window.ask(Action::listing(m_mount + "/Ecole/Cours1/"),
+               [&](const Answer &) { applied.append("listing"); });
+    Action header;
+    header.wav = m_mount + "/Ecole/Valse.wav";
+    QElapsedTimer took;
+    took.start();
+    part.ask(header, [&](const Answer &answer) {
+        applied.append("length " + QByteArray::number(answer.header->lengthMs));
+    });
+    QVERIFY2(took.elapsed() < Asker::WaitMs, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(window.isPending() && part.isPending());
+    m_fs->release();
+    QTRY_COMPARE(sorted(applied), (QByteArrayList{"length 1000", "listing"}));
+    const long opened = opens(*m_fs);
+    QCOMPARE(window.askNow(header).header->lengthMs, 1000);
+    QCOMPARE(opens(*m_fs), opened);
+}
+
+void TestFsWorker::droppedWhenNeverApplied_data()
+{
+    QTest::addColumn<QByteArray>("then");
+    QTest::addColumn<int>("droppedCount");
+    QTest::addColumn<int>("appliedCount");
+    QTest::newRow("answered") << QByteArray("answered") << 0 << 1;
+    QTest::newRow("superseded") << QByteArray("superseded") << 1 << 0;
+    QTest::newRow("cancelled") << QByteArray("cancelled") << 1 << 0;
+    QTest::newRow("given up") << QByteArray("given up") << 1 << 0;
+}
+
+// What an action pending is told when its answer will never be applied, once; not when it is.
+void TestFsWorker::droppedWhenNeverApplied()
+{
+    QFETCH(QByteArray, then);
+    QFETCH(int, droppedCount);
+    QFETCH(int, appliedCount);
+    if (!mounted())
+        QSKIP(qPrintable("no test file system here: " + m_fs->whyNot()));
+    Asker asker;
+    asker.setGiveUpMs(300);
+    m_fs->stall();
+    int applied = 0;
+    int dropped = 0;
+    bool pendingWhenDropped = false;
+    asker.ask(
+        Action::listing(m_mount + "/Ecole/Cours4/"), [&](const Answer &) { ++applied; },
+        [&] {
+            ++dropped;
+            pendingWhenDropped = asker.isPending();
+        });
+    QVERIFY(asker.isPending());
+    if (then == "superseded")
+        asker.ask(Action::listing(m_mount + "/Ecole/Cours5/"), [](const Answer &) {});
+    else if (then == "cancelled")
+        asker.cancel();
+    else if (then == "given up")
+        QTRY_VERIFY(!asker.isPending());
+    m_fs->release();
+    QTRY_VERIFY(!asker.isPending());
+    QTest::qWait(100);
+    QCOMPARE(dropped, droppedCount);
+    QCOMPARE(applied, appliedCount);
+    QVERIFY(!pendingWhenDropped);
 }
 
 QTEST_GUILESS_MAIN(TestFsWorker)

@@ -28,7 +28,7 @@ public:
     void giveTypes(bool on); // whether listings give the entries' types (off: DT_UNKNOWN)
     // The calls that reached the file system since it was mounted (each delayed or stalled).
     long calls();
-    // The same by kind, as "getattr N readdir N open N read N".
+    // The same by kind, as "getattr N readdir N open N read N rename N".
     QByteArray callKinds();
 
 private:

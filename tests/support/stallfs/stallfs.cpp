@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velmaro-stallfs SOURCE MOUNTPOINT: a FUSE file system for tests that shows SOURCE read-only at
-// MOUNTPOINT and does to its calls what it is told on its standard input, one command a line:
+// velmaro-stallfs SOURCE MOUNTPOINT: a FUSE file system for tests that shows SOURCE at MOUNTPOINT,
+// read-only but for renames (as "Par défaut" makes them), and does to its calls what it is told on
+// its standard input, one command a line:
 //   delay MS    every call waits MS milliseconds first (0: none)
 //   stall       every call waits until "go" (a share that stops answering)
 //   go          the calls waiting go on, and the next ones no longer wait
 //   fail ERRNO  every read of a file or a folder fails with that errno (0: reads work again)
 //   types 0|1   listings give no entry types (0: DT_UNKNOWN, as some shares do) or give them (1)
 //   calls       answers the number of calls made so far instead of "ok"
-//   kinds       answers them by kind: "getattr N readdir N open N read N"
+//   kinds       answers them by kind: "getattr N readdir N open N read N rename N"
 // Each file is opened in direct I/O, so that every read of the program reaches this process
 // (no page cache in between) as it would reach a network share. It answers "ok" on its standard
 // output once a command has taken effect. It runs in the foreground until unmounted or killed.
@@ -43,7 +44,7 @@ std::atomic<int> delayMs{0};
 std::atomic<int> failWith{0};
 std::atomic<long> calls{0};
 std::atomic<bool> types{true};
-enum Op { Getattr, Readdir, Open, Read, Ops };
+enum Op { Getattr, Readdir, Open, Read, Rename, Ops };
 std::atomic<long> byOp[Ops];
 
 std::string real(const char *path)
@@ -116,6 +117,15 @@ int doRelease(const char *, fuse_file_info *fi)
     return 0;
 }
 
+// RENAME_NOREPLACE passed on: a rename never replaces a file here either.
+int doRename(const char *from, const char *to, unsigned int flags)
+{
+    gate(Rename);
+    return ::renameat2(AT_FDCWD, real(from).c_str(), AT_FDCWD, real(to).c_str(), flags) == 0
+        ? 0
+        : -errno;
+}
+
 int doStatfs(const char *path, struct statvfs *st)
 {
     return ::statvfs(real(path).c_str(), st) == 0 ? 0 : -errno;
@@ -139,8 +149,9 @@ void control()
             stalled = word == "stall";
             released.notify_all();
         } else if (word == "kinds") {
-            std::printf("getattr %ld readdir %ld open %ld read %ld\n", byOp[Getattr].load(),
-                        byOp[Readdir].load(), byOp[Open].load(), byOp[Read].load());
+            std::printf("getattr %ld readdir %ld open %ld read %ld rename %ld\n",
+                        byOp[Getattr].load(), byOp[Readdir].load(), byOp[Open].load(),
+                        byOp[Read].load(), byOp[Rename].load());
             std::fflush(stdout);
             continue;
         } else if (word == "calls") {
@@ -173,12 +184,14 @@ int main(int argc, char **argv)
     ops.read = doRead;
     ops.release = doRelease;
     ops.statfs = doStatfs;
+    ops.rename = doRename;
     std::thread(control).detach();
-    // Foreground, one thread per call (a stalled call holds its own), the kernel's caches off.
+    // Foreground, one thread per call (a stalled call holds its own), the kernel's caches off;
+    // not mounted read-only, for the renames (writes are refused by doOpen).
     char *args[] = {argv[0],
                     const_cast<char *>("-f"),
                     const_cast<char *>("-o"),
-                    const_cast<char *>("ro,default_permissions,attr_timeout=0,"
+                    const_cast<char *>("default_permissions,attr_timeout=0,"
                                        "entry_timeout=0,negative_timeout=0"),
                     argv[2],
                     nullptr};
