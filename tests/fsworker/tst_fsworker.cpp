@@ -63,6 +63,19 @@ const QByteArrayList Valses = {
     "Valses/Valse.txt",    "Valses/.cachee.wav",    "Valses/Tango_1.wav",   "Valses/Anciennes/",
     "Valses/dossier.wav/", "Valses/.cache/"};
 
+// The WAV at path as the rows change it: "size" written anew twice as long, "time" only touched
+// (its modification time moved on), anything else left alone.
+bool changeWav(const QByteArray &path, const QByteArray &change)
+{
+    if (change == "size")
+        return writeWav(path, WavSpec{16000, 8000, 1}, [](int64_t, int) { return 0.; });
+    if (change == "time") {
+        const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 100, 0}};
+        return ::utimensat(AT_FDCWD, path.constData(), later, 0) == 0;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestFsWorker : public QObject
@@ -320,12 +333,7 @@ void TestFsWorker::lengthReadAgainOnlyWhenChanged()
     std::shared_ptr<Job> first = worker.post(action);
     QVERIFY(first->waitFor(10000));
     QCOMPARE(first->answer().header->lengthMs, 1000);
-    if (change == "size")
-        QVERIFY(writeWav(source, WavSpec{16000, 8000, 1}, [](int64_t, int) { return 0.; }));
-    if (change == "time") {
-        const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 100, 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, source.constData(), later, 0), 0);
-    }
+    QVERIFY(changeWav(source, change));
     const long opened = opens(*m_fs);
     std::shared_ptr<Job> second = worker.post(action);
     QVERIFY(second->waitFor(10000));
@@ -353,12 +361,7 @@ void TestFsWorker::playTakesThePreparedWav()
     Action prepare;
     prepare.prepare = m_mount + "/Ecole/Valse.wav";
     QVERIFY(worker.post(prepare)->waitFor(10000));
-    if (change == "size")
-        QVERIFY(writeWav(source, WavSpec{16000, 8000, 1}, [](int64_t, int) { return 0.; }));
-    if (change == "time") {
-        const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 100, 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, source.constData(), later, 0), 0);
-    }
+    QVERIFY(changeWav(source, change));
     const long opened = opens(*m_fs);
     std::shared_ptr<Job> play = worker.post(Action::forPlay(prepare.prepare, QByteArray()));
     QVERIFY(play->waitFor(10000));
